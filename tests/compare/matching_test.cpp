@@ -144,31 +144,36 @@ TEST(Matching, EveryCombinationOfTheOptionsInEveryPath)
 }
 
 // Lines of only spaces and punctuation all become the empty line when those
-// are ignored: they match each other and the empty line, and none is lost.
+// are ignored, whatever the other options: they match each other and the
+// empty line, and none is lost.
 TEST(Matching, LinesOfPunctuationOnlyMatchTheEmptyLine)
 {
     const QStringList lines1 {QStringLiteral("..."), QStringLiteral("a"), QString(), QStringLiteral(" - ")};
     const QStringList lines2 {QStringLiteral("!"), QStringLiteral("b"), QStringLiteral("!")};
-    for (bool sorted : {false, true}) {
-        SCOPED_TRACE(sorted ? "sorted" : "unsorted");
-        const Matching matching {.ignorePunctuation = true};
-        const LineList list1 = listOf("en_US", lines1, matching, sorted);
-        const LineList list2 = listOf("en_US", lines2, matching, sorted);
-        CompareProgress progress;
-        const CompareResult result = compareLists(list1, list2, {.calculateUnion = true}, progress);
-        const QStringList common = linesOf(*result[ResultSet::Intersection]);
-        EXPECT_EQ(common.size(), 3);
-        for (const QString &line : {QStringLiteral("..."), QString(), QStringLiteral(" - ")})
-            EXPECT_TRUE(common.contains(line)) << line.toStdString();
-        EXPECT_EQ(linesOf(*result[ResultSet::Only1]), QStringList {QStringLiteral("a")});
-        EXPECT_EQ(linesOf(*result[ResultSet::Only2]), QStringList {QStringLiteral("b")});
-        // One line stands for all of them in the union: the first met in list #1.
-        const QStringList all = linesOf(*result[ResultSet::Union]);
-        EXPECT_EQ(all.size(), 3);
-        EXPECT_EQ(all.count(linesOf(list1).first()), 1);
-        // Each of them is paired with "!", the first matching line of list #2.
-        EXPECT_EQ(linesOf(result.writtenDifferently->first), common);
-        EXPECT_EQ(linesOf(result.writtenDifferently->second), QStringList(3, QStringLiteral("!")));
+    for (int bits = 0; bits < 8; ++bits) {
+        const Matching matching = matchingOf(bits);
+        if (!matching.ignorePunctuation)
+            continue;
+        for (bool sorted : {false, true}) {
+            SCOPED_TRACE(nameOf(matching) + (sorted ? ", sorted" : ", unsorted"));
+            const LineList list1 = listOf("en_US", lines1, matching, sorted);
+            const LineList list2 = listOf("en_US", lines2, matching, sorted);
+            CompareProgress progress;
+            const CompareResult result = compareLists(list1, list2, {.calculateUnion = true}, progress);
+            const QStringList common = linesOf(*result[ResultSet::Intersection]);
+            EXPECT_EQ(common.size(), 3);
+            for (const QString &line : {QStringLiteral("..."), QString(), QStringLiteral(" - ")})
+                EXPECT_TRUE(common.contains(line)) << line.toStdString();
+            EXPECT_EQ(linesOf(*result[ResultSet::Only1]), QStringList {QStringLiteral("a")});
+            EXPECT_EQ(linesOf(*result[ResultSet::Only2]), QStringList {QStringLiteral("b")});
+            // One line stands for all of them in the union: the first met in list #1.
+            const QStringList all = linesOf(*result[ResultSet::Union]);
+            EXPECT_EQ(all.size(), 3);
+            EXPECT_EQ(all.count(linesOf(list1).first()), 1);
+            // Each of them is paired with "!", the first matching line of list #2.
+            EXPECT_EQ(linesOf(result.writtenDifferently->first), common);
+            EXPECT_EQ(linesOf(result.writtenDifferently->second), QStringList(3, QStringLiteral("!")));
+        }
     }
 }
 
