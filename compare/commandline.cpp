@@ -336,7 +336,8 @@ int compareOnDisk(const Options &options)
                        loadErrorText(failure.error)));
         return 1;
     } catch (const BrokenPipe &) {
-        return 0;
+        // The stack has unwound: the temporary folder is gone.
+        return BrokenPipeStatus;
     } catch (const AppError &error) {
         print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
         return 1;
@@ -694,7 +695,7 @@ int runCompareCommand(const QStringList &arguments)
         }
     } catch (const BrokenPipe &) {
         // The reader has what it wanted (head, say): nothing went wrong here.
-        return 0;
+        return BrokenPipeStatus;
     } catch (const AppError &error) {
         print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
         return 1;

@@ -702,8 +702,10 @@ TEST(CompareCommand, SitsInAPipeline)
     }
 }
 
-// `--print only1 a b | head`: the reader goes away, and the program ends
-// quietly as if it had written everything.
+// `--print only1 a b | head -1`: the reader goes away after one line. The
+// program ends as a tool in a pipeline does, by SIGPIPE (status 141) where
+// that has its default action and with status 0 where it is ignored; always
+// without a message, and without leaving its temporary folder behind.
 TEST(CompareCommand, AClosedPipeEndsQuietly)
 {
     TempDir dir;
@@ -712,17 +714,53 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
         lines += "line " + QByteArray::number(i) + '\n';
     dir.write(QStringLiteral("one.txt"), lines);
     dir.write(QStringLiteral("two.txt"), "x\n");
-    QProcess process;
-    startCompare(process,
-                 {QStringLiteral("--print"), QStringLiteral("only1"), QStringLiteral("one.txt"),
-                  QStringLiteral("two.txt")},
-                 dir.path());
-    ASSERT_TRUE(process.waitForReadyRead(30000));
-    process.closeReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    const QString temp = dir.file(QStringLiteral("tmp"));
+    const struct
+    {
+        const char *name;
+        bool onDisk;
+        bool ignored;
+        const char *status;
+    } cases[] = {
+        {"in memory", false, false, "141"},
+        {"in memory, SIGPIPE ignored", false, true, "0"},
+        {"on disk", true, false, "141"},
+        {"on disk, SIGPIPE ignored", true, true, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+        QStringList arguments {QStringLiteral(PAIRSIGHT_COMPARE_EXE), QStringLiteral("--print"),
+                               QStringLiteral("only1"), QStringLiteral("--temp-dir"), temp};
+        if (c.onDisk)
+            arguments << QStringLiteral("--external") << QStringLiteral("--memory") << QStringLiteral("256K");
+        arguments << QStringLiteral("one.txt") << QStringLiteral("two.txt");
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        shell.setProcessEnvironment(environment);
+        // Set in the shell, which hands it to the pipeline: whatever this
+        // process has made of SIGPIPE does not count.
+        const bool ignored = c.ignored;
+        shell.setChildProcessModifier([ignored] {
+            struct sigaction action = {};
+            action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGPIPE, &action, nullptr);
+        });
+        shell.start(QStringLiteral("bash"),
+                    QStringList {QStringLiteral("-c"),
+                                 QStringLiteral("\"$0\" \"$@\" 2>err.txt | head -1 >/dev/null; "
+                                                "echo ${PIPESTATUS[0]}")}
+                        + arguments);
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.readAllStandardOutput().trimmed(), QByteArray(c.status));
+        EXPECT_EQ(readAll(dir.file(QStringLiteral("err.txt"))), QByteArray());
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 namespace {
