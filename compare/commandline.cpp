@@ -29,6 +29,8 @@
 
 namespace {
 
+// For standard error, where a failed write has nowhere to be reported;
+// standard output goes through printOut().
 void print(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -37,6 +39,17 @@ void print(FILE *stream, const QString &text)
 }
 
 const QString Program = QStringLiteral("pairsight-compare");
+const QString StandardOutput = QStringLiteral("standard output");
+
+// Text for standard output, through the writer the sets take: throws
+// BrokenPipe when the reader has gone, WriteError naming standard output on
+// any other failure.
+void printOut(const QString &text)
+{
+    StreamWriter out(stdout, StandardOutput, false);
+    out.write(text.toUtf8());
+    out.flush();
+}
 
 // Shows what the comparison is doing on standard error, at most a few
 // times a second, while it runs.
@@ -218,15 +231,30 @@ QString countsLine(const Options &options, const CompareSummary &counts)
     return line + u'\n';
 }
 
-// Prints what is asked for once the result files are written.
+// Prints what is asked for once the result files are written; throws as
+// printOut() does.
 void reportResults(const Options &options, const CompareSummary &summary, const QString &summaryText)
 {
     if (options.summary)
-        print(stdout, summaryText);
+        printOut(summaryText);
     else if (options.json)
-        print(stdout, QString::fromUtf8(summaryJson(summary)) + u'\n');
+        printOut(QString::fromUtf8(summaryJson(summary)) + u'\n');
     else if (!options.print)
-        print(stdout, countsLine(options, summary));
+        printOut(countsLine(options, summary));
+}
+
+// Prints the text, the only output of the run: the exit status.
+int printOnly(const QString &text)
+{
+    try {
+        printOut(text);
+    } catch (const BrokenPipe &) {
+        return BrokenPipeStatus;
+    } catch (const AppError &error) {
+        print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
+        return 1;
+    }
+    return 0;
 }
 
 // The lists compared on disk, in runs: for lists larger than memory.
@@ -274,7 +302,7 @@ int compareOnDisk(const Options &options)
             return sinks.pairs;
         };
         if (options.print) {
-            out.emplace(stdout, QStringLiteral("standard output"), options.crlf);
+            out.emplace(stdout, StandardOutput, options.crlf);
             sinkFor(*options.print) = &*out;
         } else {
             // The files of the in-memory run, in its order, each written under
@@ -485,15 +513,11 @@ int runCompareCommand(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return 0;
-    }
+    if (parser.isSet(help))
+        return printOnly(parser.helpText());
     const TEXEVersionData versionData = GetEXEVersionData();
-    if (parser.isSet(version)) {
-        print(stdout, versionData.ProductName + u' ' + formatFixedVersion(getExeFixedVersion()) + u'\n');
-        return 0;
-    }
+    if (parser.isSet(version))
+        return printOnly(versionData.ProductName + u' ' + formatFixedVersion(getExeFixedVersion()) + u'\n');
     const QStringList lists = parser.positionalArguments();
     if (lists.size() != 2)
         return usageError(QStringLiteral("two list files are needed, %1 given").arg(lists.size()));
@@ -684,7 +708,7 @@ int runCompareCommand(const QStringList &arguments)
     files.summary = summaryText(result.summary, content);
     try {
         if (options.print) {
-            StreamWriter out(stdout, QStringLiteral("standard output"), options.crlf);
+            StreamWriter out(stdout, StandardOutput, options.crlf);
             writeResult(out, files, *options.print);
             out.flush();
         } else {
@@ -693,6 +717,8 @@ int runCompareCommand(const QStringList &arguments)
             // result file.
             writeResultFiles(QDir(options.outputFolder), files);
         }
+        phase(QStringLiteral("write"));
+        reportResults(options, result.summary, *files.summary);
     } catch (const BrokenPipe &) {
         // The reader has what it wanted (head, say): nothing went wrong here.
         return BrokenPipeStatus;
@@ -703,9 +729,6 @@ int runCompareCommand(const QStringList &arguments)
         print(stderr, Program + QStringLiteral(": ") + QString::fromLocal8Bit(error.what()) + u'\n');
         return 1;
     }
-    phase(QStringLiteral("write"));
-
-    reportResults(options, result.summary, *files.summary);
     if (options.stats) {
         print(stderr,
               timings.join(QStringLiteral(", "))

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -760,6 +761,61 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
         EXPECT_EQ(readAll(dir.file(QStringLiteral("err.txt"))), QByteArray());
         EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
+    }
+}
+
+// The summary goes to standard output as the sets do: a write that fails is
+// an error that names it, and a reader that has gone ends the run as above.
+TEST(CompareCommand, AFailedWriteOfTheSummaryIsAnError)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("one.txt"), "a\nb\n");
+    dir.write(QStringLiteral("two.txt"), "b\n");
+    const QString full = QStringLiteral("pairsight-compare: Cannot write file \"standard output\". "
+                                        "No space left on device\n");
+    const struct
+    {
+        const char *name;
+        const char *option;
+        bool closedPipe;
+        QProcess::ExitStatus exit;
+        int status; // the signal, for a CrashExit
+        QString err;
+    } cases[] = {
+        {"the counts line on a full device", nullptr, false, QProcess::NormalExit, 1, full},
+        {"--json on a full device", "--json", false, QProcess::NormalExit, 1, full},
+        {"--summary on a full device", "--summary", false, QProcess::NormalExit, 1, full},
+        {"--json into a closed pipe", "--json", true, QProcess::CrashExit, SIGPIPE, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int out = -1;
+        int ends[2] = {-1, -1};
+        if (c.closedPipe) {
+            ASSERT_EQ(::pipe(ends), 0);
+            ::close(ends[0]);
+            out = ends[1];
+        } else {
+            out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(out, 0);
+        }
+        QStringList arguments {QStringLiteral("one.txt"), QStringLiteral("two.txt")};
+        if (c.option)
+            arguments.prepend(QLatin1StringView(c.option));
+        QProcess process;
+        process.setChildProcessModifier([out] {
+            struct sigaction action = {};
+            action.sa_handler = SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGPIPE, &action, nullptr);
+            ::dup2(out, STDOUT_FILENO);
+        });
+        startCompare(process, arguments, dir.path());
+        EXPECT_TRUE(process.waitForFinished(60000));
+        ::close(out);
+        EXPECT_EQ(process.exitStatus(), c.exit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), c.err);
     }
 }
 
