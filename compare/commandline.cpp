@@ -399,10 +399,12 @@ qint64 estimatedMemory(const Options &options)
 int runCompareCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Compares two lists of text lines with the collation of your locale and writes intersection.txt,\n"
-        "only1.txt and only2.txt (and union.txt, written-differently.txt) in UTF-8, as the results window of "
-        "Pairsight saves them."));
+    // Printed as it is, not wrapped: hence the line ends.
+    parser.setApplicationDescription(
+        QStringLiteral("Compares two lists of text lines with the collation of your locale and writes\n"
+                       "intersection.txt, only1.txt, only2.txt, one-list-only.txt and summary.txt (and\n"
+                       "union.txt, written-differently.txt) in UTF-8, as the results window of\n"
+                       "Pairsight saves them."));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
         QStringLiteral(
@@ -441,11 +443,11 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("REGEX"));
     const QCommandLineOption header(
         QStringLiteral("header"),
-        QStringLiteral("The first line of each file is a header, out of the comparison,\n"
+        QStringLiteral("The first line of each file is a header, out of the comparison, "
                        "written at the top of each result file."));
     const QCommandLineOption pairs(
         QStringLiteral("pairs"),
-        QStringLiteral("Also write written-differently.txt: each line of list #1 that matched a line of\n"
+        QStringLiteral("Also write written-differently.txt: each line of list #1 that matched a line of "
                        "list #2 written differently, a TAB and that line."));
     const QCommandLineOption output(
         QStringLiteral("output"),
@@ -453,7 +455,7 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("dir"), QStringLiteral("."));
     const QCommandLineOption printSet(
         QStringLiteral("print"),
-        QStringLiteral("Write one set to standard output instead of the files, in UTF-8 without a mark,\n"
+        QStringLiteral("Write one set to standard output instead of the files, in UTF-8 without a mark, "
                        "LF after each line: %1.")
             .arg(resultSetNames().join(QStringLiteral(", "))),
         QStringLiteral("SET"));
@@ -468,12 +470,12 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("Print the time of each phase and the peak memory on stderr."));
     const QCommandLineOption memory(
         QStringLiteral("memory"),
-        QStringLiteral("The working memory to keep to, such as 512M or 2G (default: half of the machine's).\n"
+        QStringLiteral("The working memory to keep to, such as 512M or 2G (default: half of the machine's). "
                        "Lists that would need more are compared on disk (see --external)."),
         QStringLiteral("SIZE"));
     const QCommandLineOption external(
         QStringLiteral("external"),
-        QStringLiteral("Compare on disk whatever the size: sorted runs of each list in a temporary\n"
+        QStringLiteral("Compare on disk whatever the size: sorted runs of each list in a temporary "
                        "folder, merged. The results are the same."));
     const QCommandLineOption tempDir(
         QStringLiteral("temp-dir"),

@@ -703,6 +703,33 @@ TEST(CompareCommand, SitsInAPipeline)
     }
 }
 
+// The help names every file a run writes, and each option's description
+// wraps as one paragraph: no line ends where the next line's first word would
+// still have fitted (the help is 79 columns wide).
+TEST(CompareCommand, TheHelpNamesEveryFileAndWrapsEachDescription)
+{
+    const TempDir dir;
+    const CommandRun run = runCompare({QStringLiteral("--help")}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    for (const char *file : {"intersection.txt", "only1.txt", "only2.txt", "one-list-only.txt", "union.txt",
+                             "written-differently.txt", "summary.txt"})
+        EXPECT_TRUE(run.out.contains(QLatin1StringView(file))) << file;
+    const QStringList lines = run.out.split(u'\n');
+    const qsizetype options = lines.indexOf(QStringLiteral("Options:"));
+    const qsizetype arguments = lines.indexOf(QStringLiteral("Arguments:"));
+    ASSERT_GE(options, 0) << run.out.toStdString();
+    ASSERT_GT(arguments, options) << run.out.toStdString();
+    for (qsizetype i = options + 1; i + 1 < arguments; ++i) {
+        const QString next = lines[i + 1].trimmed();
+        // A line that goes on the description above it.
+        if (!lines[i + 1].startsWith(u' ') || next.isEmpty() || next.startsWith(u'-'))
+            continue;
+        const qsizetype firstWord = next.indexOf(u' ') < 0 ? next.size() : next.indexOf(u' ');
+        EXPECT_GT(lines[i].size() + 1 + firstWord, 79) << lines[i].toStdString() << '\n'
+                                                       << lines[i + 1].toStdString();
+    }
+}
+
 // `--print only1 a b | head -1`: the reader goes away after one line. The
 // program ends as a tool in a pipeline does, by SIGPIPE (status 141) where
 // that has its default action and with status 0 where it is ignored; always
