@@ -231,10 +231,17 @@ TCompareForm::TCompareForm(QWidget *parent)
     });
     connect(m_finder, &LineFinder::notFound, this, [this] { FindBar1->setNotFound(true); });
 
+    // The bar takes Escape itself while it has the focus; from anywhere
+    // else, Escape closes the open bar before the window.
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
     escape->setShortcutContext(Qt::WindowShortcut);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (FindBar1->isVisible())
+            FindBar1->closeBar();
+        else
+            close();
+    });
     addAction(escape);
 
     CompareForm = this;

@@ -642,10 +642,18 @@ TEST_F(ResultsWindowTest, TheFindBarGoesToLinesHoldingTheText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == u"not found"_s; }));
     EXPECT_EQ(currentLine(), lines[40]);
 
-    // Escape closes the bar first, then the window.
+    // Escape closes the bar first, then the window; from the list too.
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(results->FindBar1->isVisible());
     EXPECT_TRUE(results->isVisible());
+    QTest::keyClick(results, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(results->FindBar1->isVisible());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(results->FindBar1->isVisible());
+    EXPECT_TRUE(results->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(results->isVisible());
 }
 
 } // namespace
