@@ -466,7 +466,16 @@ void TCompareForm::saveAll()
     const QDir folder(dialog.selectedFiles().constFirst());
     m_lastFolder = folder.path();
 
-    const ResultFiles files = resultFiles();
+    ResultFiles files = resultFiles();
+    // A stopped comparison has only the sets it finished: Save All writes
+    // no file for the others, and asks about none.
+    const std::pair<ResultSet, const LineList **> sets[] = {{ResultSet::Intersection, &files.intersection},
+                                                            {ResultSet::Only1, &files.only1},
+                                                            {ResultSet::Only2, &files.only2}};
+    for (const auto &[set, lines] : sets) {
+        if (!m_delivered[int(set)])
+            *lines = nullptr;
+    }
     const QStringList existing = existingResultFiles(folder, files);
     if (!existing.isEmpty()) {
         // A text of the table is one line; the list of names goes between two.
