@@ -29,6 +29,8 @@
 
 namespace {
 
+// For standard error, where a failed write has nowhere to be reported;
+// standard output goes through printOut().
 void print(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -37,6 +39,17 @@ void print(FILE *stream, const QString &text)
 }
 
 const QString Program = QStringLiteral("pairsight-compare");
+const QString StandardOutput = QStringLiteral("standard output");
+
+// Text for standard output, through the writer the sets take: throws
+// BrokenPipe when the reader has gone, WriteError naming standard output on
+// any other failure.
+void printOut(const QString &text)
+{
+    StreamWriter out(stdout, StandardOutput, false);
+    out.write(text.toUtf8());
+    out.flush();
+}
 
 // Shows what the comparison is doing on standard error, at most a few
 // times a second, while it runs.
@@ -218,15 +231,30 @@ QString countsLine(const Options &options, const CompareSummary &counts)
     return line + u'\n';
 }
 
-// Prints what is asked for once the result files are written.
+// Prints what is asked for once the result files are written; throws as
+// printOut() does.
 void reportResults(const Options &options, const CompareSummary &summary, const QString &summaryText)
 {
     if (options.summary)
-        print(stdout, summaryText);
+        printOut(summaryText);
     else if (options.json)
-        print(stdout, QString::fromUtf8(summaryJson(summary)) + u'\n');
+        printOut(QString::fromUtf8(summaryJson(summary)) + u'\n');
     else if (!options.print)
-        print(stdout, countsLine(options, summary));
+        printOut(countsLine(options, summary));
+}
+
+// Prints the text, the only output of the run: the exit status.
+int printOnly(const QString &text)
+{
+    try {
+        printOut(text);
+    } catch (const BrokenPipe &) {
+        return BrokenPipeStatus;
+    } catch (const AppError &error) {
+        print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
+        return 1;
+    }
+    return 0;
 }
 
 // The lists compared on disk, in runs: for lists larger than memory.
@@ -274,7 +302,7 @@ int compareOnDisk(const Options &options)
             return sinks.pairs;
         };
         if (options.print) {
-            out.emplace(stdout, QStringLiteral("standard output"), options.crlf);
+            out.emplace(stdout, StandardOutput, options.crlf);
             sinkFor(*options.print) = &*out;
         } else {
             // The files of the in-memory run, in its order, each written under
@@ -336,7 +364,8 @@ int compareOnDisk(const Options &options)
                        loadErrorText(failure.error)));
         return 1;
     } catch (const BrokenPipe &) {
-        return 0;
+        // The stack has unwound: the temporary folder is gone.
+        return BrokenPipeStatus;
     } catch (const AppError &error) {
         print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
         return 1;
@@ -370,10 +399,12 @@ qint64 estimatedMemory(const Options &options)
 int runCompareCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Compares two lists of text lines with the collation of your locale and writes intersection.txt,\n"
-        "only1.txt and only2.txt (and union.txt, written-differently.txt) in UTF-8, as the results window of "
-        "Pairsight saves them."));
+    // Printed as it is, not wrapped: hence the line ends.
+    parser.setApplicationDescription(
+        QStringLiteral("Compares two lists of text lines with the collation of your locale and writes\n"
+                       "intersection.txt, only1.txt, only2.txt, one-list-only.txt and summary.txt (and\n"
+                       "union.txt, written-differently.txt) in UTF-8, as the results window of\n"
+                       "Pairsight saves them."));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
         QStringLiteral(
@@ -412,11 +443,11 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("REGEX"));
     const QCommandLineOption header(
         QStringLiteral("header"),
-        QStringLiteral("The first line of each file is a header, out of the comparison,\n"
+        QStringLiteral("The first line of each file is a header, out of the comparison, "
                        "written at the top of each result file."));
     const QCommandLineOption pairs(
         QStringLiteral("pairs"),
-        QStringLiteral("Also write written-differently.txt: each line of list #1 that matched a line of\n"
+        QStringLiteral("Also write written-differently.txt: each line of list #1 that matched a line of "
                        "list #2 written differently, a TAB and that line."));
     const QCommandLineOption output(
         QStringLiteral("output"),
@@ -424,7 +455,7 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("dir"), QStringLiteral("."));
     const QCommandLineOption printSet(
         QStringLiteral("print"),
-        QStringLiteral("Write one set to standard output instead of the files, in UTF-8 without a mark,\n"
+        QStringLiteral("Write one set to standard output instead of the files, in UTF-8 without a mark, "
                        "LF after each line: %1.")
             .arg(resultSetNames().join(QStringLiteral(", "))),
         QStringLiteral("SET"));
@@ -439,12 +470,12 @@ int runCompareCommand(const QStringList &arguments)
         QStringLiteral("Print the time of each phase and the peak memory on stderr."));
     const QCommandLineOption memory(
         QStringLiteral("memory"),
-        QStringLiteral("The working memory to keep to, such as 512M or 2G (default: half of the machine's).\n"
+        QStringLiteral("The working memory to keep to, such as 512M or 2G (default: half of the machine's). "
                        "Lists that would need more are compared on disk (see --external)."),
         QStringLiteral("SIZE"));
     const QCommandLineOption external(
         QStringLiteral("external"),
-        QStringLiteral("Compare on disk whatever the size: sorted runs of each list in a temporary\n"
+        QStringLiteral("Compare on disk whatever the size: sorted runs of each list in a temporary "
                        "folder, merged. The results are the same."));
     const QCommandLineOption tempDir(
         QStringLiteral("temp-dir"),
@@ -484,15 +515,11 @@ int runCompareCommand(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return 0;
-    }
+    if (parser.isSet(help))
+        return printOnly(parser.helpText());
     const TEXEVersionData versionData = GetEXEVersionData();
-    if (parser.isSet(version)) {
-        print(stdout, versionData.ProductName + u' ' + formatFixedVersion(getExeFixedVersion()) + u'\n');
-        return 0;
-    }
+    if (parser.isSet(version))
+        return printOnly(versionData.ProductName + u' ' + formatFixedVersion(getExeFixedVersion()) + u'\n');
     const QStringList lists = parser.positionalArguments();
     if (lists.size() != 2)
         return usageError(QStringLiteral("two list files are needed, %1 given").arg(lists.size()));
@@ -683,7 +710,7 @@ int runCompareCommand(const QStringList &arguments)
     files.summary = summaryText(result.summary, content);
     try {
         if (options.print) {
-            StreamWriter out(stdout, QStringLiteral("standard output"), options.crlf);
+            StreamWriter out(stdout, StandardOutput, options.crlf);
             writeResult(out, files, *options.print);
             out.flush();
         } else {
@@ -692,9 +719,11 @@ int runCompareCommand(const QStringList &arguments)
             // result file.
             writeResultFiles(QDir(options.outputFolder), files);
         }
+        phase(QStringLiteral("write"));
+        reportResults(options, result.summary, *files.summary);
     } catch (const BrokenPipe &) {
         // The reader has what it wanted (head, say): nothing went wrong here.
-        return 0;
+        return BrokenPipeStatus;
     } catch (const AppError &error) {
         print(stderr, Program + QStringLiteral(": ") + error.message() + u'\n');
         return 1;
@@ -702,9 +731,6 @@ int runCompareCommand(const QStringList &arguments)
         print(stderr, Program + QStringLiteral(": ") + QString::fromLocal8Bit(error.what()) + u'\n');
         return 1;
     }
-    phase(QStringLiteral("write"));
-
-    reportResults(options, result.summary, *files.summary);
     if (options.stats) {
         print(stderr,
               timings.join(QStringLiteral(", "))

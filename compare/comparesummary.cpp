@@ -29,12 +29,16 @@ QString listRow(const CompareSummary &summary, int list)
     return text;
 }
 
+// The collation's locale; the root collation has no name of its own.
+QString localeName(const CompareSummary &summary)
+{
+    return summary.locale.isEmpty() ? QStringLiteral("root") : QString::fromLatin1(summary.locale);
+}
+
 QString matchingRow(const CompareSummary &summary)
 {
     QStringList parts;
-    parts << TranslateText(QStringLiteral("locale %1"))
-                 .arg(summary.locale.isEmpty() ? QStringLiteral("root")
-                                               : QString::fromLatin1(summary.locale));
+    parts << TranslateText(QStringLiteral("locale %1")).arg(localeName(summary));
     parts << matchingWords(summary.matching);
     parts << (summary.key.isWholeLine()
                   ? TranslateText(QStringLiteral("whole lines"))
@@ -153,7 +157,7 @@ QByteArray summaryJson(const CompareSummary &summary)
         {QStringLiteral("overlapPercent"),
          summary.walked ? QJsonValue(std::round(summary.overlapPercent() * 10.0) / 10.0) : QJsonValue()},
         {QStringLiteral("matching"),
-         QJsonObject {{QStringLiteral("locale"), QString::fromLatin1(summary.locale)},
+         QJsonObject {{QStringLiteral("locale"), localeName(summary)},
                       {QStringLiteral("caseSensitive"), summary.matching.caseSensitive},
                       {QStringLiteral("ignoreAccents"), summary.matching.ignoreAccents},
                       {QStringLiteral("ignorePunctuation"), summary.matching.ignorePunctuation},

@@ -231,10 +231,17 @@ TCompareForm::TCompareForm(QWidget *parent)
     });
     connect(m_finder, &LineFinder::notFound, this, [this] { FindBar1->setNotFound(true); });
 
+    // The bar takes Escape itself while it has the focus; from anywhere
+    // else, Escape closes the open bar before the window.
     auto *escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
     escape->setShortcutContext(Qt::WindowShortcut);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (FindBar1->isVisible())
+            FindBar1->closeBar();
+        else
+            close();
+    });
     addAction(escape);
 
     CompareForm = this;
@@ -459,7 +466,16 @@ void TCompareForm::saveAll()
     const QDir folder(dialog.selectedFiles().constFirst());
     m_lastFolder = folder.path();
 
-    const ResultFiles files = resultFiles();
+    ResultFiles files = resultFiles();
+    // A stopped comparison has only the sets it finished: Save All writes
+    // no file for the others, and asks about none.
+    const std::pair<ResultSet, const LineList **> sets[] = {{ResultSet::Intersection, &files.intersection},
+                                                            {ResultSet::Only1, &files.only1},
+                                                            {ResultSet::Only2, &files.only2}};
+    for (const auto &[set, lines] : sets) {
+        if (!m_delivered[int(set)])
+            *lines = nullptr;
+    }
     const QStringList existing = existingResultFiles(folder, files);
     if (!existing.isEmpty()) {
         // A text of the table is one line; the list of names goes between two.

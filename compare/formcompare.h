@@ -50,8 +50,9 @@ public:
     // The summary as Save All writes it.
     const QString &summaryText() const { return m_summaryText; }
 
-    // Chooses a folder and writes every result file into it, asking first
-    // when any of them exists there.
+    // Chooses a folder and writes every result file into it (after a stop,
+    // those of the sets the comparison finished), asking first when any of
+    // them exists there.
     void saveAll();
     // The selected lines of the current tab, each followed by CR LF (a pair
     // as its two lines joined by a TAB).

@@ -55,8 +55,15 @@ QStringList resultSetNames()
 
 std::vector<ResultFile> resultFilesOf(const ResultFiles &files)
 {
-    std::vector<ResultFile> held {ResultFile::Intersection, ResultFile::Only1, ResultFile::Only2,
-                                  ResultFile::OneListOnly};
+    std::vector<ResultFile> held;
+    if (files.intersection)
+        held.push_back(ResultFile::Intersection);
+    if (files.only1)
+        held.push_back(ResultFile::Only1);
+    if (files.only2)
+        held.push_back(ResultFile::Only2);
+    if (files.only1 && files.only2)
+        held.push_back(ResultFile::OneListOnly);
     if (files.all)
         held.push_back(ResultFile::Union);
     if (files.pairs)

@@ -26,13 +26,13 @@ enum class ResultFile
     Summary,
 };
 
-// What the result files hold. The sets must outlive the writing.
+// What the result files hold. The sets must outlive the writing. A file is
+// written when what it holds is given: one-list-only.txt with both only sets.
 struct ResultFiles
 {
     const LineList *intersection = nullptr;
     const LineList *only1 = nullptr;
     const LineList *only2 = nullptr;
-    // union.txt, written-differently.txt and summary.txt are written when given.
     const LineList *all = nullptr;
     const LinePairs *pairs = nullptr;
     std::optional<QString> summary;

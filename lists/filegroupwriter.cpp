@@ -12,7 +12,13 @@ void FileGroupWriter::commit()
     // before any file is replaced.
     for (const auto &file : m_files)
         file->finish();
-    for (const auto &file : m_files)
-        file->commit();
+    // A cancel is heard by the first file's commit, before any rename, and
+    // not after it: stopping between two renames would leave new files
+    // beside old ones.
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        if (i > 0)
+            m_files[i]->setProgress(nullptr);
+        m_files[i]->commit();
+    }
     m_files.clear();
 }

@@ -22,7 +22,9 @@ public:
     FileWriter &add(const QString &fileName);
 
     // Finishes every file, then renames them all into place. Throws the
-    // WriteError of the first file that fails.
+    // WriteError of the first file that fails. A cancel request (through the
+    // files' progress) stops it at the latest just before the first rename,
+    // never after: once one file is in place, all are renamed.
     void commit();
 
 private:

@@ -36,6 +36,10 @@ sigset_t watchedSignals()
     return set;
 }
 
+// Whether SIGPIPE had its default action when catchBrokenPipe() ran; when
+// the parent had it ignored, a broken pipe is no reason to die.
+bool brokenPipeKills = false;
+
 void removeRegistered()
 {
     for (const QByteArray &path : registry()) {
@@ -76,6 +80,30 @@ void watchSignals()
             std::raise(signal);
         }).detach();
     });
+}
+
+void catchBrokenPipe()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before = {};
+    if (sigaction(SIGPIPE, &ignore, &before) == 0)
+        brokenPipeKills = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL;
+}
+
+int endOnBrokenPipe()
+{
+    if (!brokenPipeKills)
+        return 0;
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    std::raise(SIGPIPE);
+    // Not reached; the status a shell gives a process that SIGPIPE ended.
+    return 128 + SIGPIPE;
 }
 
 void registerTemporary(const QByteArray &path)

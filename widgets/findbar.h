@@ -23,6 +23,8 @@ public:
     // typing replaces it and Enter finds it again.
     void open();
     void setNotFound(bool notFound);
+    // Hides the bar and emits closed(), as its Escape and close button do.
+    void closeBar();
 
     QString text() const;
 
@@ -39,8 +41,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void closeBar();
-
     QLineEdit *m_edit;
     QLabel *m_status;
     QToolButton *m_close;

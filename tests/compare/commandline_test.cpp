@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -702,8 +703,37 @@ TEST(CompareCommand, SitsInAPipeline)
     }
 }
 
-// `--print only1 a b | head`: the reader goes away, and the program ends
-// quietly as if it had written everything.
+// The help names every file a run writes, and each option's description
+// wraps as one paragraph: no line ends where the next line's first word would
+// still have fitted (the help is 79 columns wide).
+TEST(CompareCommand, TheHelpNamesEveryFileAndWrapsEachDescription)
+{
+    const TempDir dir;
+    const CommandRun run = runCompare({QStringLiteral("--help")}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    for (const char *file : {"intersection.txt", "only1.txt", "only2.txt", "one-list-only.txt", "union.txt",
+                             "written-differently.txt", "summary.txt"})
+        EXPECT_TRUE(run.out.contains(QLatin1StringView(file))) << file;
+    const QStringList lines = run.out.split(u'\n');
+    const qsizetype options = lines.indexOf(QStringLiteral("Options:"));
+    const qsizetype arguments = lines.indexOf(QStringLiteral("Arguments:"));
+    ASSERT_GE(options, 0) << run.out.toStdString();
+    ASSERT_GT(arguments, options) << run.out.toStdString();
+    for (qsizetype i = options + 1; i + 1 < arguments; ++i) {
+        const QString next = lines[i + 1].trimmed();
+        // A line that goes on the description above it.
+        if (!lines[i + 1].startsWith(u' ') || next.isEmpty() || next.startsWith(u'-'))
+            continue;
+        const qsizetype firstWord = next.indexOf(u' ') < 0 ? next.size() : next.indexOf(u' ');
+        EXPECT_GT(lines[i].size() + 1 + firstWord, 79) << lines[i].toStdString() << '\n'
+                                                       << lines[i + 1].toStdString();
+    }
+}
+
+// `--print only1 a b | head -1`: the reader goes away after one line. The
+// program ends as a tool in a pipeline does, by SIGPIPE (status 141) where
+// that has its default action and with status 0 where it is ignored; always
+// without a message, and without leaving its temporary folder behind.
 TEST(CompareCommand, AClosedPipeEndsQuietly)
 {
     TempDir dir;
@@ -712,17 +742,108 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
         lines += "line " + QByteArray::number(i) + '\n';
     dir.write(QStringLiteral("one.txt"), lines);
     dir.write(QStringLiteral("two.txt"), "x\n");
-    QProcess process;
-    startCompare(process,
-                 {QStringLiteral("--print"), QStringLiteral("only1"), QStringLiteral("one.txt"),
-                  QStringLiteral("two.txt")},
-                 dir.path());
-    ASSERT_TRUE(process.waitForReadyRead(30000));
-    process.closeReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    const QString temp = dir.file(QStringLiteral("tmp"));
+    const struct
+    {
+        const char *name;
+        bool onDisk;
+        bool ignored;
+        const char *status;
+    } cases[] = {
+        {"in memory", false, false, "141"},
+        {"in memory, SIGPIPE ignored", false, true, "0"},
+        {"on disk", true, false, "141"},
+        {"on disk, SIGPIPE ignored", true, true, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+        QStringList arguments {QStringLiteral(PAIRSIGHT_COMPARE_EXE), QStringLiteral("--print"),
+                               QStringLiteral("only1"), QStringLiteral("--temp-dir"), temp};
+        if (c.onDisk)
+            arguments << QStringLiteral("--external") << QStringLiteral("--memory") << QStringLiteral("256K");
+        arguments << QStringLiteral("one.txt") << QStringLiteral("two.txt");
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        shell.setProcessEnvironment(environment);
+        // Set in the shell, which hands it to the pipeline: whatever this
+        // process has made of SIGPIPE does not count.
+        const bool ignored = c.ignored;
+        shell.setChildProcessModifier([ignored] {
+            struct sigaction action = {};
+            action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGPIPE, &action, nullptr);
+        });
+        shell.start(QStringLiteral("bash"),
+                    QStringList {QStringLiteral("-c"),
+                                 QStringLiteral("\"$0\" \"$@\" 2>err.txt | head -1 >/dev/null; "
+                                                "echo ${PIPESTATUS[0]}")}
+                        + arguments);
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.readAllStandardOutput().trimmed(), QByteArray(c.status));
+        EXPECT_EQ(readAll(dir.file(QStringLiteral("err.txt"))), QByteArray());
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+    }
+}
+
+// The summary goes to standard output as the sets do: a write that fails is
+// an error that names it, and a reader that has gone ends the run as above.
+TEST(CompareCommand, AFailedWriteOfTheSummaryIsAnError)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("one.txt"), "a\nb\n");
+    dir.write(QStringLiteral("two.txt"), "b\n");
+    const QString full = QStringLiteral("pairsight-compare: Cannot write file \"standard output\". "
+                                        "No space left on device\n");
+    const struct
+    {
+        const char *name;
+        const char *option;
+        bool closedPipe;
+        QProcess::ExitStatus exit;
+        int status; // the signal, for a CrashExit
+        QString err;
+    } cases[] = {
+        {"the counts line on a full device", nullptr, false, QProcess::NormalExit, 1, full},
+        {"--json on a full device", "--json", false, QProcess::NormalExit, 1, full},
+        {"--summary on a full device", "--summary", false, QProcess::NormalExit, 1, full},
+        {"--json into a closed pipe", "--json", true, QProcess::CrashExit, SIGPIPE, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int out = -1;
+        int ends[2] = {-1, -1};
+        if (c.closedPipe) {
+            ASSERT_EQ(::pipe(ends), 0);
+            ::close(ends[0]);
+            out = ends[1];
+        } else {
+            out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(out, 0);
+        }
+        QStringList arguments {QStringLiteral("one.txt"), QStringLiteral("two.txt")};
+        if (c.option)
+            arguments.prepend(QLatin1StringView(c.option));
+        QProcess process;
+        process.setChildProcessModifier([out] {
+            struct sigaction action = {};
+            action.sa_handler = SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGPIPE, &action, nullptr);
+            ::dup2(out, STDOUT_FILENO);
+        });
+        startCompare(process, arguments, dir.path());
+        EXPECT_TRUE(process.waitForFinished(60000));
+        ::close(out);
+        EXPECT_EQ(process.exitStatus(), c.exit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), c.err);
+    }
 }
 
 namespace {

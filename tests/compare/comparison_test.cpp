@@ -1,7 +1,10 @@
+#include "compare/comparesummary.h"
 #include "compare/comparison.h"
 #include "platform/apperror.h"
 #include "testsupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -522,6 +525,22 @@ TEST(Comparison, TheSummaryCountsWhatItShould)
     EXPECT_EQ(compareLists(makeList({}, false, false), makeList({}, false, false), {}, progress)
                   .summary.overlapPercent(),
               0.0);
+}
+
+// The root collation has no locale name: the text and the JSON both call it
+// root, so that a program reading the JSON need not know the convention.
+TEST(Comparison, TheSummaryNamesTheLocaleThatMatched)
+{
+    for (const char *locale : {"en_US", ""}) {
+        SCOPED_TRACE(locale);
+        const LineList list = makeList({QStringLiteral("a")}, false, false, locale);
+        CompareProgress progress;
+        const CompareSummary summary = compareLists(list, list, {}, progress).summary;
+        const QString name = *locale ? QString::fromLatin1(locale) : QStringLiteral("root");
+        EXPECT_TRUE(summaryText(summary, {}).contains(QStringLiteral("locale ") + name + u';'));
+        const QJsonObject json = QJsonDocument::fromJson(summaryJson(summary)).object();
+        EXPECT_EQ(json[QStringLiteral("matching")][QStringLiteral("locale")].toString(), name);
+    }
 }
 
 } // namespace

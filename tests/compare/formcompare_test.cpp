@@ -550,6 +550,38 @@ TEST_F(ResultsWindowTest, SaveAllWritesEveryFileAndAsksBeforeReplacingAny)
     EXPECT_EQ(QDir(second.path()).entryList(QDir::Files).size(), 7);
 }
 
+// A stopped comparison has only the sets it finished: Save All writes those
+// and the summary, and its question names only the files it would replace.
+TEST_F(ResultsWindowTest, AfterAStopSaveAllWritesOnlyTheSetsThereAre)
+{
+    form.compareRun().setCompare([](const LineList &list1, const LineList &list2,
+                                    const CompareOptions &options, CompareProgress &progress) {
+        // Stopped as only #1 begins: the intersection is all there is.
+        progress.onStage = [&progress](int stage) {
+            if (stage == 2)
+                progress.StopRequested.store(true);
+        };
+        return compareLists(list1, list2, options, progress);
+    });
+    fill(form.List1, {u"a"_s, u"b"_s});
+    fill(form.List2, {u"a"_s, u"c"_s});
+    TCompareForm *results = compare();
+    ASSERT_NE(results, nullptr);
+    const QString older = dir.write(u"only1.txt"_s, "older");
+    dir.write(u"intersection.txt"_s, "older");
+    answerFolder(dir.path());
+    dialogs.answerMessage(QMessageBox::Yes);
+    saveAll(results);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(u"already:\nintersection.txt\n\n"_s))
+        << dialogs.messages[0].text.toStdString();
+    const QByteArray mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(readAll(dir.file(u"intersection.txt"_s)), mark + "a\r\n");
+    EXPECT_EQ(readAll(older), "older");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList {u"intersection.txt"_s, u"only1.txt"_s, u"summary.txt"_s}));
+}
+
 // A write that fails half-way (the file size limit, as a full disk would)
 // reports the file, and leaves no half file and every older one as it was.
 TEST_F(ResultsWindowTest, AnInterruptedSaveAllChangesNoFile)
@@ -642,10 +674,18 @@ TEST_F(ResultsWindowTest, TheFindBarGoesToLinesHoldingTheText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == u"not found"_s; }));
     EXPECT_EQ(currentLine(), lines[40]);
 
-    // Escape closes the bar first, then the window.
+    // Escape closes the bar first, then the window; from the list too.
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(results->FindBar1->isVisible());
     EXPECT_TRUE(results->isVisible());
+    QTest::keyClick(results, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(results->FindBar1->isVisible());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(results->FindBar1->isVisible());
+    EXPECT_TRUE(results->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(results->isVisible());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lists/filegroupwriter.h"
 #include "lists/linelist.h"
+#include "lists/listjob.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -92,6 +93,50 @@ TEST(FileGroupWriter, AGroupThatFailsChangesNoFile)
         EXPECT_EQ(readAll(folder + u"/a.txt"_s), "old a");
         EXPECT_EQ(readAll(folder + u"/b.txt"_s), "old b");
         EXPECT_EQ(filesIn(folder), expected);
+    }
+}
+
+// Cancel is heard until the first file is renamed, and not after: a Save All
+// stopped between two renames would leave new files beside old ones.
+TEST(FileGroupWriter, ACancelChangesEveryFileOrNone)
+{
+    const struct
+    {
+        const char *name;
+        // Whose progress has the cancel request: the first file sees it
+        // before any rename, the second only once the first is renamed.
+        bool seenByTheFirst;
+        QByteArray a, b;
+    } cases[] = {
+        {"before the first rename", true, "old a", "old b"},
+        {"after the first rename", false, "new a", "new b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir dir;
+        const QString a = dir.write(u"a.txt"_s, "old a");
+        const QString b = dir.write(u"b.txt"_s, "old b");
+        JobProgress cancelled;
+        cancelled.requestCancel();
+        {
+            FileGroupWriter group;
+            FileWriter &first = group.add(a);
+            FileWriter &second = group.add(b);
+            first.write("new a");
+            second.write("new b");
+            // Written and on the disk, as Save All's writers leave them; the
+            // cancel comes after.
+            first.finish();
+            second.finish();
+            (c.seenByTheFirst ? first : second).setProgress(&cancelled);
+            if (c.seenByTheFirst)
+                EXPECT_THROW(group.commit(), AppError);
+            else
+                EXPECT_NO_THROW(group.commit());
+        }
+        EXPECT_EQ(readAll(a), c.a);
+        EXPECT_EQ(readAll(b), c.b);
+        EXPECT_EQ(filesIn(dir.path()), (QStringList {u"a.txt"_s, u"b.txt"_s}));
     }
 }
 
