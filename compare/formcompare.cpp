@@ -86,12 +86,6 @@ TCompareForm::TCompareForm(QWidget *parent)
     // Queued: a failed save throws, and must not unwind through the button's code.
     connect(SaveAllButton, &QPushButton::clicked, this, &TCompareForm::saveAll, Qt::QueuedConnection);
     layout->addWidget(SummaryBand);
-    KeyInfo = new QLabel(this);
-    KeyInfo->setObjectName(QStringLiteral("KeyInfo"));
-    KeyInfo->setWordWrap(true);
-    KeyInfo->setTextFormat(Qt::PlainText);
-    KeyInfo->hide();
-    layout->addWidget(KeyInfo);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
@@ -348,14 +342,19 @@ std::optional<QString> TCompareForm::chooseFileToSave()
 void TCompareForm::deliverHeaders(const std::array<std::optional<QString>, 2> &headers)
 {
     m_headers = headers;
-    QStringList lines;
-    for (int list = 0; list < 2; ++list) {
-        if (m_headers[size_t(list)])
-            lines << TranslateText(QStringLiteral("Header of list #%1: %2"))
-                         .arg(QString::number(list + 1), *m_headers[size_t(list)]);
-    }
-    KeyInfo->setText(lines.join(u'\n'));
-    KeyInfo->setVisible(!lines.isEmpty());
+    // Each list shows the header its saved file starts with, as the header
+    // of its column: list #2's above only #2, list #1's above the others.
+    const auto show = [](Tab &tab, const std::optional<QString> &header) {
+        if (!header)
+            return;
+        tab.model->setHeaders({*header});
+        tab.view->setHeaderHidden(false);
+    };
+    show(m_tabs[int(ResultSet::Intersection)], headers[0]);
+    show(m_tabs[int(ResultSet::Only1)], headers[0]);
+    show(m_tabs[int(ResultSet::Only2)], headers[1]);
+    show(m_tabs[int(ResultSet::Union)], headers[0]);
+    show(m_oneListOnlyTab, headers[0]);
 }
 
 void TCompareForm::deliverSummary(const CompareSummary &summary)

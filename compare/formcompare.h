@@ -72,7 +72,6 @@ public:
     QTabWidget *PageControl1;
     QWidget *SummaryBand;
     QPushButton *SaveAllButton;
-    QLabel *KeyInfo;
     QWidget *TabSheet1;
     QWidget *TabSheet2;
     QWidget *TabSheet3;

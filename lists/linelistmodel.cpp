@@ -25,6 +25,12 @@ void LineListModel::setRowCount(qsizetype rows)
     endResetModel();
 }
 
+void LineListModel::setHeaders(QStringList headers)
+{
+    m_headers = std::move(headers);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
 int LineListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

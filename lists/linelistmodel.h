@@ -23,6 +23,8 @@ public:
     LineListModel(std::vector<const LineList *> columns, QStringList headers, QObject *parent = nullptr);
 
     void setRowCount(qsizetype rows);
+    // The column headers, for a view that shows them.
+    void setHeaders(QStringList headers);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -128,6 +128,7 @@ TEST_F(CompareCommandTest, CompareOpensTheResultsWindowWithItsSets)
         EXPECT_EQ(pairs->headerData(0, Qt::Horizontal).toString(), QStringLiteral("List #1"));
         EXPECT_EQ(pairs->headerData(1, Qt::Horizontal).toString(), QStringLiteral("List #2"));
         EXPECT_FALSE(results->ListViewPairs->isHeaderHidden());
+        EXPECT_TRUE(results->ListViewCommon->isHeaderHidden()); // no header line
         EXPECT_EQ(results->Label1->text(), total(2));
         EXPECT_EQ(results->Label2->text(), total(2));
         EXPECT_EQ(results->Label3->text(), total(1));
@@ -279,8 +280,14 @@ TEST_F(CompareCommandTest, CompareByAFieldWithHeadersThroughTheDialog)
     EXPECT_EQ(linesOf(results->list(ResultSet::Intersection)), QStringList {u"1,ann"_s});
     EXPECT_EQ(linesOf(results->list(ResultSet::Only1)), (QStringList {u"2,bob"_s, u"3"_s}));
     EXPECT_EQ(linesOf(results->list(ResultSet::Only2)), QStringList {u"8,cid"_s});
-    EXPECT_TRUE(results->KeyInfo->isVisible());
-    EXPECT_TRUE(results->KeyInfo->text().contains(u"Header of list #2: mail,x"_s));
+    // Each list shows the header of the list its lines come from above them.
+    const auto headerOf = [](const QTreeView *view) {
+        return view->isHeaderHidden() ? QString() : view->model()->headerData(0, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(headerOf(results->ListViewCommon), u"id,mail"_s);
+    EXPECT_EQ(headerOf(results->ListViewOnly1), u"id,mail"_s);
+    EXPECT_EQ(headerOf(results->ListViewOnly2), u"mail,x"_s);
+    EXPECT_EQ(headerOf(results->ListViewOneListOnly), u"id,mail"_s);
     EXPECT_TRUE(results->summaryText().contains(u"Without a key:       1 in list #1, 0 in list #2\n"_s))
         << results->summaryText().toStdString();
     EXPECT_TRUE(results->summaryText().contains(u"by field 2 (Comma); first line a header"_s));
