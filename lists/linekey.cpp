@@ -6,6 +6,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <atomic>
 #include <cstdint>
 
 PatternError::PatternError(const QString &reason, qsizetype offset)
@@ -21,6 +22,9 @@ struct LineKey::Compiled
     pcre2_code *code = nullptr;
     pcre2_match_context *context = nullptr;
     bool hasGroup = false;
+    // Unique for the life of the program: a freed pattern's address may be
+    // reused by one with more groups.
+    std::uint64_t id = 0;
 
     ~Compiled()
     {
@@ -31,6 +35,8 @@ struct LineKey::Compiled
 
 namespace {
 
+std::atomic<std::uint64_t> LastPatternId {0};
+
 // Match data for the pattern a thread used last: made once per thread and
 // pattern, not once per line.
 class MatchData
@@ -38,18 +44,18 @@ class MatchData
 public:
     ~MatchData() { pcre2_match_data_free(m_data); }
 
-    pcre2_match_data *forPattern(const pcre2_code *code)
+    pcre2_match_data *forPattern(const pcre2_code *code, std::uint64_t id)
     {
-        if (code != m_code) {
+        if (id != m_id) {
             pcre2_match_data_free(m_data);
             m_data = pcre2_match_data_create_from_pattern(code, nullptr);
-            m_code = m_data ? code : nullptr;
+            m_id = m_data ? id : 0;
         }
         return m_data;
     }
 
 private:
-    const pcre2_code *m_code = nullptr;
+    std::uint64_t m_id = 0;
     pcre2_match_data *m_data = nullptr;
 };
 
@@ -95,6 +101,7 @@ LineKey LineKey::pattern(const QString &pattern)
         throw std::bad_alloc();
     pcre2_set_match_limit(compiled->context, MatchLimit);
     pcre2_set_depth_limit(compiled->context, MatchLimit / 10);
+    compiled->id = ++LastPatternId;
     key.m_compiled = std::move(compiled);
     return key;
 }
@@ -179,7 +186,7 @@ std::optional<QStringView> LineKey::fieldOf(QStringView line, QString &scratch) 
 std::optional<QStringView> LineKey::matchOf(QStringView line) const
 {
     thread_local MatchData matchData;
-    pcre2_match_data *data = matchData.forPattern(m_compiled->code);
+    pcre2_match_data *data = matchData.forPattern(m_compiled->code, m_compiled->id);
     if (!data)
         throw std::bad_alloc();
     const int found = pcre2_match(m_compiled->code, reinterpret_cast<PCRE2_SPTR>(line.utf16()),

@@ -103,6 +103,23 @@ TEST(LineKey, ABacktrackingPatternEndsWithoutAKey)
     EXPECT_EQ(key.keyOf(matching, scratch)->toString(), matching);
 }
 
+// Patterns come and go as the user changes the key; the allocator tends to
+// give a new pattern the place of one just freed, and its groups must still
+// have room in the match data.
+TEST(LineKey, ANewPatternWhereAFreedOneWasFindsItsGroup)
+{
+    const QString line = u"abcdefghijkl"_s;
+    for (const QString &before : {u"abcdef"_s, u"abcdefgh"_s, u"abcdefghij"_s, u"abcd"_s}) {
+        for (const QString &after : {u"(a)bcdef"_s, u"(a)(b)cdef"_s, u"(a)b"_s}) {
+            SCOPED_TRACE(QString(before + u" then "_s + after).toStdString());
+            QString scratch;
+            EXPECT_TRUE(LineKey::pattern(before).keyOf(line, scratch).has_value());
+            const std::optional<QStringView> got = LineKey::pattern(after).keyOf(line, scratch);
+            EXPECT_EQ(got.value_or(u"(none)").toString(), u"a"_s);
+        }
+    }
+}
+
 TEST(LineKey, AnInvalidPatternSaysWhatAndWhere)
 {
     try {
