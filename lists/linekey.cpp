@@ -59,6 +59,37 @@ private:
     pcre2_match_data *m_data = nullptr;
 };
 
+// PCRE2's JIT runs on a stack of 32 KiB unless given one, which a pattern
+// that backtracks over each character fills within a few thousand
+// characters. Each thread gets its own, as one cannot be shared.
+constexpr PCRE2_SIZE JitStackStart = PCRE2_SIZE(32) * 1024;
+constexpr PCRE2_SIZE JitStackMax = PCRE2_SIZE(8) * 1024 * 1024;
+
+class JitStack
+{
+public:
+    ~JitStack() { pcre2_jit_stack_free(m_stack); }
+
+    pcre2_jit_stack *get()
+    {
+        if (!m_stack && !m_failed) {
+            m_stack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
+            m_failed = !m_stack; // then PCRE2's own stack, and matchOf retries without JIT
+        }
+        return m_stack;
+    }
+
+private:
+    pcre2_jit_stack *m_stack = nullptr;
+    bool m_failed = false;
+};
+
+pcre2_jit_stack *threadJitStack(void * /*unused*/)
+{
+    thread_local JitStack stack;
+    return stack.get();
+}
+
 } // namespace
 
 LineKey::LineKey() = default;
@@ -101,6 +132,7 @@ LineKey LineKey::pattern(const QString &pattern)
         throw std::bad_alloc();
     pcre2_set_match_limit(compiled->context, MatchLimit);
     pcre2_set_depth_limit(compiled->context, MatchLimit / 10);
+    pcre2_jit_stack_assign(compiled->context, threadJitStack, nullptr);
     compiled->id = ++LastPatternId;
     key.m_compiled = std::move(compiled);
     return key;
@@ -189,8 +221,14 @@ std::optional<QStringView> LineKey::matchOf(QStringView line) const
     pcre2_match_data *data = matchData.forPattern(m_compiled->code, m_compiled->id);
     if (!data)
         throw std::bad_alloc();
-    const int found = pcre2_match(m_compiled->code, reinterpret_cast<PCRE2_SPTR>(line.utf16()),
-                                  PCRE2_SIZE(line.size()), 0, 0, data, m_compiled->context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(line.utf16());
+    int found
+        = pcre2_match(m_compiled->code, subject, PCRE2_SIZE(line.size()), 0, 0, data, m_compiled->context);
+    // A line too long even for the JIT stack: the interpreter keeps its
+    // frames on the heap, so only the match and depth limits end it.
+    if (found == PCRE2_ERROR_JIT_STACKLIMIT)
+        found = pcre2_match(m_compiled->code, subject, PCRE2_SIZE(line.size()), 0, PCRE2_NO_JIT, data,
+                            m_compiled->context);
     // No match, or a limit reached: either way the line has no key.
     if (found <= 0)
         return std::nullopt;
