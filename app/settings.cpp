@@ -86,6 +86,29 @@ QString openSettingsStore(const QString &folder)
     // clang-format on
 }
 
+namespace {
+
+bool inQuotes(const QString &value)
+{
+    return value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+}
+
+// settings.ini trims every value, so a pattern or delimiter with spaces at
+// its ends is kept in double quotes; so is one already in quotes, so that
+// reading takes off only the quotes writing put on.
+QString quotedValue(const QString &value)
+{
+    const bool spaced = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    return spaced || inQuotes(value) ? u'"' + value + u'"' : value;
+}
+
+QString unquotedValue(const QString &value)
+{
+    return inQuotes(value) ? value.sliced(1, value.size() - 2) : value;
+}
+
+} // namespace
+
 KeyChoice readKeyChoice(const IniStore &store)
 {
     const QString section = QString::fromLatin1(SettingsSection);
@@ -96,7 +119,7 @@ KeyChoice readKeyChoice(const IniStore &store)
     if (mode == QStringLiteral("FIELD")) {
         bool number = false;
         const int field = read(KeyKeyField).toInt(&number);
-        const std::optional<QChar> delimiter = delimiterFromName(read(KeyKeyDelimiter));
+        const std::optional<QChar> delimiter = delimiterFromName(unquotedValue(read(KeyKeyDelimiter)));
         if (!number || field < 1 || !delimiter)
             return choice;
         choice.mode = LineKey::Mode::Field;
@@ -104,7 +127,7 @@ KeyChoice readKeyChoice(const IniStore &store)
         choice.delimiter = *delimiter;
         choice.quoted = read(KeyKeyQuoted) == QStringLiteral("ON");
     } else if (mode == QStringLiteral("PATTERN")) {
-        choice.pattern = read(KeyKeyPattern);
+        choice.pattern = unquotedValue(read(KeyKeyPattern));
         try {
             LineKey::pattern(choice.pattern);
         } catch (const PatternError &) {
@@ -131,13 +154,13 @@ void writeKeyChoice(IniStore &store, const KeyChoice &choice)
         write(KeyCompareBy, QStringLiteral("FIELD"));
         write(KeyKeyField, QString::number(choice.field));
         write(KeyKeyDelimiter,
-              delimiterName(choice.delimiter).startsWith(u'"') ? QString(choice.delimiter)
+              delimiterName(choice.delimiter).startsWith(u'"') ? quotedValue(QString(choice.delimiter))
                                                                : delimiterName(choice.delimiter).toUpper());
         write(KeyKeyQuoted, onOff(choice.quoted));
         break;
     case LineKey::Mode::Pattern:
         write(KeyCompareBy, QStringLiteral("PATTERN"));
-        write(KeyKeyPattern, choice.pattern);
+        write(KeyKeyPattern, quotedValue(choice.pattern));
         break;
     }
     write(KeyKeyHeader, onOff(choice.header));
