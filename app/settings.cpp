@@ -115,6 +115,7 @@ KeyChoice readKeyChoice(const IniStore &store)
     auto read = [&](const char *key) { return store.readString(section, QString::fromLatin1(key), {}); };
     KeyChoice choice;
     choice.header = read(KeyKeyHeader) == QStringLiteral("ON");
+    choice.pattern = unquotedValue(read(KeyKeyPattern));
     const QString mode = read(KeyCompareBy);
     if (mode == QStringLiteral("FIELD")) {
         bool number = false;
@@ -127,7 +128,6 @@ KeyChoice readKeyChoice(const IniStore &store)
         choice.delimiter = *delimiter;
         choice.quoted = read(KeyKeyQuoted) == QStringLiteral("ON");
     } else if (mode == QStringLiteral("PATTERN")) {
-        choice.pattern = unquotedValue(read(KeyKeyPattern));
         try {
             LineKey::pattern(choice.pattern);
         } catch (const PatternError &) {
@@ -160,8 +160,12 @@ void writeKeyChoice(IniStore &store, const KeyChoice &choice)
         break;
     case LineKey::Mode::Pattern:
         write(KeyCompareBy, QStringLiteral("PATTERN"));
-        write(KeyKeyPattern, quotedValue(choice.pattern));
         break;
     }
+    // Kept in the other modes too, for the dialog to show when Pattern is
+    // chosen again; one cleared in the dialog is cleared here as well.
+    const bool stored = !store.readString(section, QString::fromLatin1(KeyKeyPattern), {}).isEmpty();
+    if (choice.mode == LineKey::Mode::Pattern || !choice.pattern.isEmpty() || stored)
+        write(KeyKeyPattern, quotedValue(choice.pattern));
     write(KeyKeyHeader, onOff(choice.header));
 }

@@ -218,6 +218,11 @@ TEST(KeyChoiceSettings, RoundTripThroughTheFileAndUnreadableValuesMeanTheWholeLi
         choices.push_back(other);
         choices.back().delimiter = space;
     }
+    // The last pattern stays for the dialog when another mode is chosen.
+    for (const KeyChoice &without : {field, KeyChoice()}) {
+        choices.push_back(without);
+        choices.back().pattern = u" (\\d+)"_s;
+    }
     const TempDir dir;
     const QString path = dir.file(u"settings.ini"_s);
     for (const KeyChoice &choice : choices) {
@@ -231,6 +236,11 @@ TEST(KeyChoiceSettings, RoundTripThroughTheFileAndUnreadableValuesMeanTheWholeLi
         reread.open(path);
         EXPECT_EQ(readKeyChoice(reread), choice);
     }
+    // A pattern cleared in the dialog stays cleared.
+    IniStore cleared;
+    writeKeyChoice(cleared, choices.back());
+    writeKeyChoice(cleared, KeyChoice());
+    EXPECT_EQ(readKeyChoice(cleared), KeyChoice());
     // Only such values are quoted; the others are written as they were.
     for (const auto &[text, stored] : {std::pair {u" (\\d+)"_s, QByteArray("KeyPattern=\" (\\d+)\"\r\n")},
                                        std::pair {u"id=(\\d+)"_s, QByteArray("KeyPattern=id=(\\d+)\r\n")}}) {
