@@ -86,17 +86,41 @@ QString openSettingsStore(const QString &folder)
     // clang-format on
 }
 
+namespace {
+
+bool inQuotes(const QString &value)
+{
+    return value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+}
+
+// settings.ini trims every value, so a pattern or delimiter with spaces at
+// its ends is kept in double quotes; so is one already in quotes, so that
+// reading takes off only the quotes writing put on.
+QString quotedValue(const QString &value)
+{
+    const bool spaced = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    return spaced || inQuotes(value) ? u'"' + value + u'"' : value;
+}
+
+QString unquotedValue(const QString &value)
+{
+    return inQuotes(value) ? value.sliced(1, value.size() - 2) : value;
+}
+
+} // namespace
+
 KeyChoice readKeyChoice(const IniStore &store)
 {
     const QString section = QString::fromLatin1(SettingsSection);
     auto read = [&](const char *key) { return store.readString(section, QString::fromLatin1(key), {}); };
     KeyChoice choice;
     choice.header = read(KeyKeyHeader) == QStringLiteral("ON");
+    choice.pattern = unquotedValue(read(KeyKeyPattern));
     const QString mode = read(KeyCompareBy);
     if (mode == QStringLiteral("FIELD")) {
         bool number = false;
         const int field = read(KeyKeyField).toInt(&number);
-        const std::optional<QChar> delimiter = delimiterFromName(read(KeyKeyDelimiter));
+        const std::optional<QChar> delimiter = delimiterFromName(unquotedValue(read(KeyKeyDelimiter)));
         if (!number || field < 1 || !delimiter)
             return choice;
         choice.mode = LineKey::Mode::Field;
@@ -104,7 +128,6 @@ KeyChoice readKeyChoice(const IniStore &store)
         choice.delimiter = *delimiter;
         choice.quoted = read(KeyKeyQuoted) == QStringLiteral("ON");
     } else if (mode == QStringLiteral("PATTERN")) {
-        choice.pattern = read(KeyKeyPattern);
         try {
             LineKey::pattern(choice.pattern);
         } catch (const PatternError &) {
@@ -131,14 +154,18 @@ void writeKeyChoice(IniStore &store, const KeyChoice &choice)
         write(KeyCompareBy, QStringLiteral("FIELD"));
         write(KeyKeyField, QString::number(choice.field));
         write(KeyKeyDelimiter,
-              delimiterName(choice.delimiter).startsWith(u'"') ? QString(choice.delimiter)
+              delimiterName(choice.delimiter).startsWith(u'"') ? quotedValue(QString(choice.delimiter))
                                                                : delimiterName(choice.delimiter).toUpper());
         write(KeyKeyQuoted, onOff(choice.quoted));
         break;
     case LineKey::Mode::Pattern:
         write(KeyCompareBy, QStringLiteral("PATTERN"));
-        write(KeyKeyPattern, choice.pattern);
         break;
     }
+    // Kept in the other modes too, for the dialog to show when Pattern is
+    // chosen again; one cleared in the dialog is cleared here as well.
+    const bool stored = !store.readString(section, QString::fromLatin1(KeyKeyPattern), {}).isEmpty();
+    if (choice.mode == LineKey::Mode::Pattern || !choice.pattern.isEmpty() || stored)
+        write(KeyKeyPattern, quotedValue(choice.pattern));
     write(KeyKeyHeader, onOff(choice.header));
 }

@@ -42,6 +42,8 @@ inline constexpr char KeyLanguage[] = "Language";
 // Compare By...: "CompareBy" is LINE (or absent), FIELD or PATTERN; the others
 // hold the field number, the delimiter (TAB, COMMA, SEMICOLON, PIPE, SPACE or
 // the character), ON/OFF for quoted fields and the header, and the pattern.
+// A delimiter or pattern with spaces at its ends, or in double quotes itself,
+// is written in double quotes, as the file's values are trimmed.
 inline constexpr char KeyCompareBy[] = "CompareBy";
 inline constexpr char KeyKeyField[] = "KeyField";
 inline constexpr char KeyKeyDelimiter[] = "KeyDelimiter";

@@ -188,6 +188,21 @@ int usageError(const QString &message)
     return 2;
 }
 
+// Why `name` cannot be the delimiter.
+QString delimiterProblem(const QString &name)
+{
+    if (name == u"\"")
+        return QStringLiteral("a double quote cannot be the delimiter: it quotes fields (--csv)");
+    if (name == u"\n" || name == u"\r")
+        return QStringLiteral("a line end cannot be the delimiter");
+    if (name.size() == 2 && name[0].isHighSurrogate() && name[1].isLowSurrogate())
+        return QStringLiteral(
+                   "the delimiter \"%1\" is a character beyond U+FFFF, which cannot be a delimiter")
+            .arg(name);
+    return QStringLiteral("the delimiter \"%1\" is not tab, comma, semicolon, pipe, space or one character")
+        .arg(name);
+}
+
 // What a list's loader threw, as the line after its name says it.
 QString loadErrorText(const std::exception_ptr &error)
 {
@@ -550,15 +565,16 @@ int runCompareCommand(const QStringList &arguments)
                 QStringLiteral("the field \"%1\" is not a number from 1 on").arg(parser.value(field)));
         QChar separator = u'\t';
         if (parser.isSet(delimiter)) {
-            const std::optional<QChar> named = delimiterFromName(parser.value(delimiter));
+            const QString name = parser.value(delimiter);
+            const std::optional<QChar> named = delimiterFromName(name);
             if (!named)
-                return usageError(QStringLiteral("the delimiter \"%1\" is not tab, comma, semicolon, pipe, "
-                                                 "space or one character")
-                                      .arg(parser.value(delimiter)));
+                return usageError(delimiterProblem(name));
             separator = *named;
         }
         options.key = LineKey::field(n, separator, parser.isSet(csv));
     } else if (parser.isSet(keyPattern)) {
+        if (parser.value(keyPattern).isEmpty())
+            return usageError(QStringLiteral("the key pattern is empty"));
         try {
             options.key = LineKey::pattern(parser.value(keyPattern));
         } catch (const PatternError &error) {

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // The delimiters offered by name, in the order of the box; "Other" follows.
@@ -37,7 +39,8 @@ CompareByDialog::CompareByDialog(const KeyChoice &choice, QWidget *parent)
         modes->addButton(mode);
 
     fieldNumber = new QSpinBox(this);
-    fieldNumber->setRange(1, 9999);
+    // As high as settings.ini and pairsight-compare go.
+    fieldNumber->setRange(1, std::numeric_limits<int>::max());
     fieldNumber->setPrefix(TranslateText(QStringLiteral("Number ")));
     delimiter = new QComboBox(this);
     for (const char16_t character : Delimiters)

@@ -6,6 +6,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <atomic>
 #include <cstdint>
 
 PatternError::PatternError(const QString &reason, qsizetype offset)
@@ -21,6 +22,9 @@ struct LineKey::Compiled
     pcre2_code *code = nullptr;
     pcre2_match_context *context = nullptr;
     bool hasGroup = false;
+    // Unique for the life of the program: a freed pattern's address may be
+    // reused by one with more groups.
+    std::uint64_t id = 0;
 
     ~Compiled()
     {
@@ -31,6 +35,8 @@ struct LineKey::Compiled
 
 namespace {
 
+std::atomic<std::uint64_t> LastPatternId {0};
+
 // Match data for the pattern a thread used last: made once per thread and
 // pattern, not once per line.
 class MatchData
@@ -38,20 +44,51 @@ class MatchData
 public:
     ~MatchData() { pcre2_match_data_free(m_data); }
 
-    pcre2_match_data *forPattern(const pcre2_code *code)
+    pcre2_match_data *forPattern(const pcre2_code *code, std::uint64_t id)
     {
-        if (code != m_code) {
+        if (id != m_id) {
             pcre2_match_data_free(m_data);
             m_data = pcre2_match_data_create_from_pattern(code, nullptr);
-            m_code = m_data ? code : nullptr;
+            m_id = m_data ? id : 0;
         }
         return m_data;
     }
 
 private:
-    const pcre2_code *m_code = nullptr;
+    std::uint64_t m_id = 0;
     pcre2_match_data *m_data = nullptr;
 };
+
+// PCRE2's JIT runs on a stack of 32 KiB unless given one, which a pattern
+// that backtracks over each character fills within a few thousand
+// characters. Each thread gets its own, as one cannot be shared.
+constexpr PCRE2_SIZE JitStackStart = PCRE2_SIZE(32) * 1024;
+constexpr PCRE2_SIZE JitStackMax = PCRE2_SIZE(8) * 1024 * 1024;
+
+class JitStack
+{
+public:
+    ~JitStack() { pcre2_jit_stack_free(m_stack); }
+
+    pcre2_jit_stack *get()
+    {
+        if (!m_stack && !m_failed) {
+            m_stack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
+            m_failed = !m_stack; // then PCRE2's own stack, and matchOf retries without JIT
+        }
+        return m_stack;
+    }
+
+private:
+    pcre2_jit_stack *m_stack = nullptr;
+    bool m_failed = false;
+};
+
+pcre2_jit_stack *threadJitStack(void * /*unused*/)
+{
+    thread_local JitStack stack;
+    return stack.get();
+}
 
 } // namespace
 
@@ -95,6 +132,8 @@ LineKey LineKey::pattern(const QString &pattern)
         throw std::bad_alloc();
     pcre2_set_match_limit(compiled->context, MatchLimit);
     pcre2_set_depth_limit(compiled->context, MatchLimit / 10);
+    pcre2_jit_stack_assign(compiled->context, threadJitStack, nullptr);
+    compiled->id = ++LastPatternId;
     key.m_compiled = std::move(compiled);
     return key;
 }
@@ -179,11 +218,17 @@ std::optional<QStringView> LineKey::fieldOf(QStringView line, QString &scratch) 
 std::optional<QStringView> LineKey::matchOf(QStringView line) const
 {
     thread_local MatchData matchData;
-    pcre2_match_data *data = matchData.forPattern(m_compiled->code);
+    pcre2_match_data *data = matchData.forPattern(m_compiled->code, m_compiled->id);
     if (!data)
         throw std::bad_alloc();
-    const int found = pcre2_match(m_compiled->code, reinterpret_cast<PCRE2_SPTR>(line.utf16()),
-                                  PCRE2_SIZE(line.size()), 0, 0, data, m_compiled->context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(line.utf16());
+    int found
+        = pcre2_match(m_compiled->code, subject, PCRE2_SIZE(line.size()), 0, 0, data, m_compiled->context);
+    // A line too long even for the JIT stack: the interpreter keeps its
+    // frames on the heap, so only the match and depth limits end it.
+    if (found == PCRE2_ERROR_JIT_STACKLIMIT)
+        found = pcre2_match(m_compiled->code, subject, PCRE2_SIZE(line.size()), 0, PCRE2_NO_JIT, data,
+                            m_compiled->context);
     // No match, or a limit reached: either way the line has no key.
     if (found <= 0)
         return std::nullopt;

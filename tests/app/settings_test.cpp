@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -190,7 +192,7 @@ TEST(SettingsStore, WhatCannotBeOpenedEvenAfterDeletingIsNeverOverwritten)
 
 namespace {
 
-TEST(KeyChoiceSettings, RoundTripsAndUnreadableValuesMeanTheWholeLine)
+TEST(KeyChoiceSettings, RoundTripThroughTheFileAndUnreadableValuesMeanTheWholeLine)
 {
     KeyChoice field;
     field.mode = LineKey::Mode::Field;
@@ -204,10 +206,51 @@ TEST(KeyChoiceSettings, RoundTripsAndUnreadableValuesMeanTheWholeLine)
     KeyChoice pattern;
     pattern.mode = LineKey::Mode::Pattern;
     pattern.pattern = u"id=(\\d+)"_s;
-    for (const KeyChoice &choice : {field, other, pattern, KeyChoice()}) {
+    // settings.ini trims its values: spaces at the ends of a pattern or a
+    // delimiter that is a space of its own must come back, and so must a
+    // pattern in double quotes.
+    std::vector<KeyChoice> choices {field, other, pattern, KeyChoice()};
+    for (const QString &text : {u" (\\d+)"_s, u"(\\w+) "_s, u"\"([^\"]*)\""_s, u"\" \""_s, u"\""_s}) {
+        choices.push_back(pattern);
+        choices.back().pattern = text;
+    }
+    for (const char16_t space : {u'\u00A0', u'\u3000'}) {
+        choices.push_back(other);
+        choices.back().delimiter = space;
+    }
+    // The last pattern stays for the dialog when another mode is chosen.
+    for (const KeyChoice &without : {field, KeyChoice()}) {
+        choices.push_back(without);
+        choices.back().pattern = u" (\\d+)"_s;
+    }
+    const TempDir dir;
+    const QString path = dir.file(u"settings.ini"_s);
+    for (const KeyChoice &choice : choices) {
+        SCOPED_TRACE(QString(choice.pattern + u" / "_s + choice.delimiter).toStdString());
+        QFile::remove(path);
         IniStore store;
+        store.open(path);
         writeKeyChoice(store, choice);
-        EXPECT_EQ(readKeyChoice(store), choice);
+        store.write();
+        IniStore reread;
+        reread.open(path);
+        EXPECT_EQ(readKeyChoice(reread), choice);
+    }
+    // A pattern cleared in the dialog stays cleared.
+    IniStore cleared;
+    writeKeyChoice(cleared, choices.back());
+    writeKeyChoice(cleared, KeyChoice());
+    EXPECT_EQ(readKeyChoice(cleared), KeyChoice());
+    // Only such values are quoted; the others are written as they were.
+    for (const auto &[text, stored] : {std::pair {u" (\\d+)"_s, QByteArray("KeyPattern=\" (\\d+)\"\r\n")},
+                                       std::pair {u"id=(\\d+)"_s, QByteArray("KeyPattern=id=(\\d+)\r\n")}}) {
+        IniStore store;
+        store.open(path);
+        KeyChoice choice = pattern;
+        choice.pattern = text;
+        writeKeyChoice(store, choice);
+        store.write();
+        EXPECT_TRUE(readAll(path).contains(stored)) << readAll(path).toStdString();
     }
     IniStore store;
     writeKeyChoice(store, field);

@@ -226,6 +226,14 @@ TEST(CompareCommand, BadKeyOptionsAreUsageErrors)
           QStringLiteral("x")},
          "cannot be used together"},
         {{QStringLiteral("--key-pattern"), QStringLiteral("a(b")}, "position 4"},
+        // Every line would have the same key, the empty one; the dialog refuses it too.
+        {{QStringLiteral("--key-pattern"), QString()}, "the key pattern is empty"},
+        {{QStringLiteral("--field"), QStringLiteral("2"), QStringLiteral("--csv"),
+          QStringLiteral("--delimiter"), QStringLiteral("\"")},
+         "a double quote cannot be the delimiter"},
+        {{QStringLiteral("--field"), QStringLiteral("2"), QStringLiteral("--delimiter"),
+          QStringLiteral("\U0001F600")},
+         "beyond U+FFFF"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.inError);
@@ -233,6 +241,7 @@ TEST(CompareCommand, BadKeyOptionsAreUsageErrors)
             c.options + QStringList {QStringLiteral("a.txt"), QStringLiteral("a.txt")}, dir.path());
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.inError))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 2) << run.err.toStdString(); // the problem, then where to read more
         EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("intersection.txt"))));
     }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,17 @@ TEST(CompareByDialog, ShowsTheChoiceAndGivesBackWhatIsSet)
     EXPECT_EQ(dialog.choice(), expected);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// settings.ini and pairsight-compare take any field number from 1 on; the
+// dialog must not cut a stored one down when OK is pressed.
+TEST(CompareByDialog, KeepsAFieldNumberOfAnySize)
+{
+    KeyChoice start;
+    start.mode = LineKey::Mode::Field;
+    start.field = std::numeric_limits<int>::max();
+    CompareByDialog dialog(start);
+    EXPECT_EQ(dialog.choice(), start);
 }
 
 TEST(CompareByDialog, AnInvalidPatternIsRefusedAndTheDialogStays)

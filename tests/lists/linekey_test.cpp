@@ -103,6 +103,53 @@ TEST(LineKey, ABacktrackingPatternEndsWithoutAKey)
     EXPECT_EQ(key.keyOf(matching, scratch)->toString(), matching);
 }
 
+// Lines of a few thousand characters are ordinary: a pattern that
+// backtracks over each of their characters must still find the key.
+TEST(LineKey, LongLinesKeepTheirKey)
+{
+    QString words;
+    while (words.size() < 8000)
+        words += u"word "_s;
+    const struct
+    {
+        const char *name;
+        QString pattern;
+        QString line;
+        QString key;
+    } cases[] = {
+        {"an alternation repeated 2,000 times", u"^(?:a|b)*c(\\d+)"_s, u"ab"_s.repeated(1000) + u"c42"_s,
+         u"42"_s},
+        {"8 KB of words", u"^(\\w+(?:\\s+\\w+)*);"_s, words + u"end; rest"_s, words + u"end"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineKey key = LineKey::pattern(c.pattern);
+        QString scratch;
+        const std::optional<QStringView> got = key.keyOf(c.line, scratch);
+        EXPECT_TRUE(got.has_value());
+        if (got) {
+            EXPECT_EQ(got->toString(), c.key);
+        }
+    }
+}
+
+// Patterns come and go as the user changes the key; the allocator tends to
+// give a new pattern the place of one just freed, and its groups must still
+// have room in the match data.
+TEST(LineKey, ANewPatternWhereAFreedOneWasFindsItsGroup)
+{
+    const QString line = u"abcdefghijkl"_s;
+    for (const QString &before : {u"abcdef"_s, u"abcdefgh"_s, u"abcdefghij"_s, u"abcd"_s}) {
+        for (const QString &after : {u"(a)bcdef"_s, u"(a)(b)cdef"_s, u"(a)b"_s}) {
+            SCOPED_TRACE(QString(before + u" then "_s + after).toStdString());
+            QString scratch;
+            EXPECT_TRUE(LineKey::pattern(before).keyOf(line, scratch).has_value());
+            const std::optional<QStringView> got = LineKey::pattern(after).keyOf(line, scratch);
+            EXPECT_EQ(got.value_or(u"(none)").toString(), u"a"_s);
+        }
+    }
+}
+
 TEST(LineKey, AnInvalidPatternSaysWhatAndWhere)
 {
     try {
