@@ -116,17 +116,22 @@ KeyChoice readKeyChoice(const IniStore &store)
     KeyChoice choice;
     choice.header = read(KeyKeyHeader) == QStringLiteral("ON");
     choice.pattern = unquotedValue(read(KeyKeyPattern));
-    const QString mode = read(KeyCompareBy);
-    if (mode == QStringLiteral("FIELD")) {
-        bool number = false;
-        const int field = read(KeyKeyField).toInt(&number);
-        const std::optional<QChar> delimiter = delimiterFromName(unquotedValue(read(KeyKeyDelimiter)));
-        if (!number || field < 1 || !delimiter)
-            return choice;
-        choice.mode = LineKey::Mode::Field;
+    // The field's settings are read in every mode, for the dialog to show
+    // when Field is chosen again.
+    bool number = false;
+    const int field = read(KeyKeyField).toInt(&number);
+    const std::optional<QChar> delimiter = delimiterFromName(unquotedValue(read(KeyKeyDelimiter)));
+    const bool fieldStored = number && field >= 1 && delimiter;
+    if (fieldStored) {
         choice.field = field;
         choice.delimiter = *delimiter;
         choice.quoted = read(KeyKeyQuoted) == QStringLiteral("ON");
+    }
+    const QString mode = read(KeyCompareBy);
+    if (mode == QStringLiteral("FIELD")) {
+        if (!fieldStored)
+            return choice;
+        choice.mode = LineKey::Mode::Field;
     } else if (mode == QStringLiteral("PATTERN")) {
         try {
             LineKey::pattern(choice.pattern);

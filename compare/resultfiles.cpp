@@ -93,10 +93,12 @@ void writeResult(LineSink &sink, const ResultFiles &files, ResultFile file)
         lines(files.only2, 1);
         break;
     case ResultFile::OneListOnly:
-        // One header: the file starts as the union does.
-        lines(files.only1, 0);
-        if (files.only2)
+        // Both "only" sets or nothing, as the window's tab shows it after a
+        // stop; one header: the file starts as the union does.
+        if (files.only1 && files.only2) {
+            lines(files.only1, 0);
             sink.writeLines(*files.only2);
+        }
         break;
     case ResultFile::Union:
         lines(files.all, 0);

@@ -236,6 +236,23 @@ TEST(KeyChoiceSettings, RoundTripThroughTheFileAndUnreadableValuesMeanTheWholeLi
         reread.open(path);
         EXPECT_EQ(readKeyChoice(reread), choice);
     }
+    // The field's settings stay for the dialog when another mode is chosen,
+    // as the dialog hands them on in every mode.
+    {
+        QFile::remove(path);
+        IniStore store;
+        store.open(path);
+        writeKeyChoice(store, field);
+        KeyChoice later = pattern;
+        later.field = field.field;
+        later.delimiter = field.delimiter;
+        later.quoted = field.quoted;
+        writeKeyChoice(store, later);
+        store.write();
+        IniStore reread;
+        reread.open(path);
+        EXPECT_EQ(readKeyChoice(reread), later);
+    }
     // A pattern cleared in the dialog stays cleared.
     IniStore cleared;
     writeKeyChoice(cleared, choices.back());

@@ -589,6 +589,31 @@ TEST_F(ResultsWindowTest, AfterAStopSaveAllWritesOnlyTheSetsThereAre)
               (QStringList {u"intersection.txt"_s, u"only1.txt"_s, u"summary.txt"_s}));
 }
 
+// Stopped before only #2: In One List Only is empty in the window, and its
+// Save... writes what the tab shows, not only #1's half of it.
+TEST_F(ResultsWindowTest, InOneListOnlyAfterAStopSavesWhatItShows)
+{
+    form.compareRun().setCompare([](const LineList &list1, const LineList &list2,
+                                    const CompareOptions &options, CompareProgress &progress) {
+        progress.onStage = [&progress](int stage) {
+            if (stage == 3)
+                progress.StopRequested.store(true);
+        };
+        return compareLists(list1, list2, options, progress);
+    });
+    fill(form.List1, {u"a"_s, u"b"_s});
+    fill(form.List2, {u"a"_s, u"c"_s});
+    TCompareForm *results = compare();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(linesOf(results->list(ResultSet::Only1)), QStringList {u"b"_s});
+    EXPECT_EQ(results->ListViewOneListOnly->model()->rowCount(), 0);
+    const QString path = dir.file(u"one.txt"_s);
+    dialogs.answerSave(path);
+    QTest::mouseClick(results->Button6, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }));
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"));
+}
+
 // A write that fails half-way (the file size limit, as a full disk would)
 // reports the file, and leaves no half file and every older one as it was.
 TEST_F(ResultsWindowTest, AnInterruptedSaveAllChangesNoFile)
