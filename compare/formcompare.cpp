@@ -391,12 +391,14 @@ void TCompareForm::deliverSummary(const CompareSummary &summary)
 
 ResultFiles TCompareForm::resultFiles() const
 {
+    // Only the sets a comparison finished: one stopped early has no others.
+    const auto finished
+        = [this](ResultSet set) { return m_delivered[int(set)] ? &m_tabs[int(set)].lines : nullptr; };
     ResultFiles files;
-    files.intersection = &m_tabs[int(ResultSet::Intersection)].lines;
-    files.only1 = &m_tabs[int(ResultSet::Only1)].lines;
-    files.only2 = &m_tabs[int(ResultSet::Only2)].lines;
-    if (m_delivered[int(ResultSet::Union)])
-        files.all = &m_tabs[int(ResultSet::Union)].lines;
+    files.intersection = finished(ResultSet::Intersection);
+    files.only1 = finished(ResultSet::Only1);
+    files.only2 = finished(ResultSet::Only2);
+    files.all = finished(ResultSet::Union);
     if (m_pairs.count() > 0)
         files.pairs = &m_pairs;
     files.summary = m_summaryText;
@@ -465,16 +467,9 @@ void TCompareForm::saveAll()
     const QDir folder(dialog.selectedFiles().constFirst());
     m_lastFolder = folder.path();
 
-    ResultFiles files = resultFiles();
     // A stopped comparison has only the sets it finished: Save All writes
     // no file for the others, and asks about none.
-    const std::pair<ResultSet, const LineList **> sets[] = {{ResultSet::Intersection, &files.intersection},
-                                                            {ResultSet::Only1, &files.only1},
-                                                            {ResultSet::Only2, &files.only2}};
-    for (const auto &[set, lines] : sets) {
-        if (!m_delivered[int(set)])
-            *lines = nullptr;
-    }
+    const ResultFiles files = resultFiles();
     const QStringList existing = existingResultFiles(folder, files);
     if (!existing.isEmpty()) {
         // A text of the table is one line; the list of names goes between two.

@@ -132,7 +132,7 @@ qint64 resultLines(const ResultFiles &files, ResultFile file)
     case ResultFile::Only2:
         return lines(files.only2, 1);
     case ResultFile::OneListOnly:
-        return lines(files.only1, 0) + (files.only2 ? files.only2->count() : 0);
+        return files.only1 && files.only2 ? lines(files.only1, 0) + files.only2->count() : 0;
     case ResultFile::Union:
         return lines(files.all, 0);
     case ResultFile::WrittenDifferently:
