@@ -40,6 +40,18 @@ sigset_t watchedSignals()
 // the parent had it ignored, a broken pipe is no reason to die.
 bool brokenPipeKills = false;
 
+// Ends the process as `signal` does by default, so that its parent sees
+// the signal in the exit status.
+void endBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    std::raise(signal);
+}
+
 void removeRegistered()
 {
     for (const QByteArray &path : registry()) {
@@ -72,12 +84,7 @@ void watchSignals()
                 registryLock().lock();
                 removeRegistered();
             }
-            std::signal(signal, SIG_DFL);
-            sigset_t one;
-            sigemptyset(&one);
-            sigaddset(&one, signal);
-            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-            std::raise(signal);
+            endBySignal(signal);
         }).detach();
     });
 }
@@ -96,12 +103,7 @@ int endOnBrokenPipe()
 {
     if (!brokenPipeKills)
         return 0;
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, SIGPIPE);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    std::raise(SIGPIPE);
+    endBySignal(SIGPIPE);
     // Not reached; the status a shell gives a process that SIGPIPE ended.
     return 128 + SIGPIPE;
 }

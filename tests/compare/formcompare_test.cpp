@@ -55,6 +55,19 @@ protected:
         form.refreshList2();
     }
 
+    // The next comparisons stop as `stage` begins.
+    void stopAtStage(int stage)
+    {
+        form.compareRun().setCompare([stage](const LineList &list1, const LineList &list2,
+                                             const CompareOptions &options, CompareProgress &progress) {
+            progress.onStage = [&progress, stage](int begun) {
+                if (begun == stage)
+                    progress.StopRequested.store(true);
+            };
+            return compareLists(list1, list2, options, progress);
+        });
+    }
+
     // Presses COMPARE and waits until the window is idle again.
     TCompareForm *compare()
     {
@@ -561,15 +574,8 @@ TEST_F(ResultsWindowTest, SaveAllWritesEveryFileAndAsksBeforeReplacingAny)
 // and the summary, and its question names only the files it would replace.
 TEST_F(ResultsWindowTest, AfterAStopSaveAllWritesOnlyTheSetsThereAre)
 {
-    form.compareRun().setCompare([](const LineList &list1, const LineList &list2,
-                                    const CompareOptions &options, CompareProgress &progress) {
-        // Stopped as only #1 begins: the intersection is all there is.
-        progress.onStage = [&progress](int stage) {
-            if (stage == 2)
-                progress.StopRequested.store(true);
-        };
-        return compareLists(list1, list2, options, progress);
-    });
+    // Stopped as only #1 begins: the intersection is all there is.
+    stopAtStage(2);
     fill(form.List1, {u"a"_s, u"b"_s});
     fill(form.List2, {u"a"_s, u"c"_s});
     TCompareForm *results = compare();
@@ -593,14 +599,7 @@ TEST_F(ResultsWindowTest, AfterAStopSaveAllWritesOnlyTheSetsThereAre)
 // Save... writes what the tab shows, not only #1's half of it.
 TEST_F(ResultsWindowTest, InOneListOnlyAfterAStopSavesWhatItShows)
 {
-    form.compareRun().setCompare([](const LineList &list1, const LineList &list2,
-                                    const CompareOptions &options, CompareProgress &progress) {
-        progress.onStage = [&progress](int stage) {
-            if (stage == 3)
-                progress.StopRequested.store(true);
-        };
-        return compareLists(list1, list2, options, progress);
-    });
+    stopAtStage(3);
     fill(form.List1, {u"a"_s, u"b"_s});
     fill(form.List2, {u"a"_s, u"c"_s});
     TCompareForm *results = compare();
