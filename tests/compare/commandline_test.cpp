@@ -60,6 +60,16 @@ CommandRun runCompare(const QStringList &arguments,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// What a child does on SIGPIPE (SIG_DFL or SIG_IGN), whatever this test
+// process has made of it; called between fork and exec.
+void setPipeSignal(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 const QByteArray Mark = "\xEF\xBB\xBF";
 
 TEST(CompareCommand, WritesTheFourSetsAsTheWindowSavesThem)
@@ -781,12 +791,7 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
         // Set in the shell, which hands it to the pipeline: whatever this
         // process has made of SIGPIPE does not count.
         const bool ignored = c.ignored;
-        shell.setChildProcessModifier([ignored] {
-            struct sigaction action = {};
-            action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(SIGPIPE, &action, nullptr);
-        });
+        shell.setChildProcessModifier([ignored] { setPipeSignal(ignored ? SIG_IGN : SIG_DFL); });
         shell.start(QStringLiteral("bash"),
                     QStringList {QStringLiteral("-c"),
                                  QStringLiteral("\"$0\" \"$@\" 2>err.txt | head -1 >/dev/null; "
@@ -840,10 +845,7 @@ TEST(CompareCommand, AFailedWriteOfTheSummaryIsAnError)
             arguments.prepend(QLatin1StringView(c.option));
         QProcess process;
         process.setChildProcessModifier([out] {
-            struct sigaction action = {};
-            action.sa_handler = SIG_DFL;
-            sigemptyset(&action.sa_mask);
-            ::sigaction(SIGPIPE, &action, nullptr);
+            setPipeSignal(SIG_DFL);
             ::dup2(out, STDOUT_FILENO);
         });
         startCompare(process, arguments, dir.path());
