@@ -34,14 +34,19 @@ struct CommandRun
     QString err;
 };
 
-// Starts pairsight-compare in `folder`, under an English locale.
-void startCompare(QProcess &process, const QStringList &arguments, const QString &folder)
+const QString CompareProgram = QStringLiteral(PAIRSIGHT_COMPARE_EXE);
+
+// Starts pairsight-compare (or a copy of it) in `folder`, under an English locale.
+void startCompare(QProcess &process,
+                  const QStringList &arguments,
+                  const QString &folder,
+                  const QString &program = CompareProgram)
 {
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PAIRSIGHT_COMPARE_EXE), arguments);
+    process.start(program, arguments);
 }
 
 // Waits up to `seconds`: the long-line test takes half a minute on a quiet
@@ -49,12 +54,13 @@ void startCompare(QProcess &process, const QStringList &arguments, const QString
 CommandRun runCompare(const QStringList &arguments,
                       const QString &folder,
                       const std::function<void()> &inChild = {},
-                      int seconds = 60)
+                      int seconds = 60,
+                      const QString &program = CompareProgram)
 {
     QProcess process;
     if (inChild)
         process.setChildProcessModifier(inChild);
-    startCompare(process, arguments, folder);
+    startCompare(process, arguments, folder, program);
     EXPECT_TRUE(process.waitForFinished(seconds * 1000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -421,6 +427,23 @@ void becomeNobody()
         ::_exit(99);
 }
 
+// The program as another user can start it: itself when every folder above
+// it lets others through, else a copy in `dir` (a build inside a private
+// folder, such as a clone made by mktemp -d, hides it from them).
+QString programOthersCanRun(const TempDir &dir)
+{
+    bool open = true;
+    for (QDir folder = QFileInfo(CompareProgram).dir(); open && !folder.isRoot(); folder.cdUp())
+        open = (QFile::permissions(folder.path()) & QFileDevice::ExeOther) != 0;
+    if (open)
+        return CompareProgram;
+    QString copy = dir.file(QStringLiteral("pairsight-compare"));
+    EXPECT_TRUE(QFile::copy(CompareProgram, copy));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(copy).constData(), 0755);
+    return copy;
+}
+
 // Hostile inputs, each with its exit status and what it says; a run that
 // fails leaves the results of the last run as they were. (The options, a
 // missing file, an output that is a file and a full disk are in the tests
@@ -517,6 +540,8 @@ TEST(CompareCommand, BadInputs)
     };
     const QStringList results {QStringLiteral("intersection.txt"), QStringLiteral("only1.txt"),
                                QStringLiteral("only2.txt")};
+    const TempDir programDir;
+    const QString nobodysProgram = root ? programOthersCanRun(programDir) : CompareProgram;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // Root reads and writes whatever the permissions say, so as root a
@@ -539,10 +564,11 @@ TEST(CompareCommand, BadInputs)
         if (c.setup == OutputReadOnly)
             ::chmod(QFile::encodeName(out).constData(), 0555);
 
-        const CommandRun run = runCompare(
-            QStringList {QStringLiteral("--output"), out} + c.options
-                + QStringList {QStringLiteral("list1.txt"), QStringLiteral("list2.txt")},
-            dir.path(), asNobody ? std::function<void()>(becomeNobody) : std::function<void()>());
+        const CommandRun run
+            = runCompare(QStringList {QStringLiteral("--output"), out} + c.options
+                             + QStringList {QStringLiteral("list1.txt"), QStringLiteral("list2.txt")},
+                         dir.path(), asNobody ? std::function<void()>(becomeNobody) : std::function<void()>(),
+                         60, asNobody ? nobodysProgram : CompareProgram);
         ::chmod(QFile::encodeName(out).constData(), 0755);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         if (c.status == 0) {
@@ -778,8 +804,8 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
         SCOPED_TRACE(c.name);
         QDir(temp).removeRecursively();
         QDir().mkpath(temp);
-        QStringList arguments {QStringLiteral(PAIRSIGHT_COMPARE_EXE), QStringLiteral("--print"),
-                               QStringLiteral("only1"), QStringLiteral("--temp-dir"), temp};
+        QStringList arguments {CompareProgram, QStringLiteral("--print"), QStringLiteral("only1"),
+                               QStringLiteral("--temp-dir"), temp};
         if (c.onDisk)
             arguments << QStringLiteral("--external") << QStringLiteral("--memory") << QStringLiteral("256K");
         arguments << QStringLiteral("one.txt") << QStringLiteral("two.txt");
