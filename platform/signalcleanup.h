@@ -26,4 +26,8 @@ int endOnBrokenPipe();
 void registerTemporary(const QByteArray &path);
 void unregisterTemporary(const QByteArray &path);
 
+// Removes a file, or a folder with everything in it, even while other
+// threads go on making files in that folder. False when it is still there.
+bool removeTemporary(const QByteArray &path);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <pthread.h>
 #include <set>
@@ -54,13 +55,8 @@ void endBySignal(int signal)
 
 void removeRegistered()
 {
-    for (const QByteArray &path : registry()) {
-        const QString name = QFile::decodeName(path);
-        if (QFileInfo(name).isDir())
-            QDir(name).removeRecursively();
-        else
-            QFile::remove(name);
-    }
+    for (const QByteArray &path : registry())
+        removeTemporary(path);
     registry().clear();
 }
 
@@ -118,6 +114,25 @@ void unregisterTemporary(const QByteArray &path)
 {
     const std::lock_guard lock(registryLock());
     registry().erase(path);
+}
+
+bool removeTemporary(const QByteArray &path)
+{
+    const QString name = QFile::decodeName(path);
+    if (!QFileInfo(name).isDir())
+        return QFile::remove(name) || !QFileInfo::exists(name);
+    // Other threads may go on making files in the folder, and a file made
+    // while it is emptied keeps it from going. Moved out of their way first,
+    // it takes no new file: only one made at the very moment of the move.
+    QByteArray moved = path + ".removing";
+    if (::rename(path.constData(), moved.constData()) != 0)
+        moved = path;
+    const QString movedName = QFile::decodeName(moved);
+    for (int pass = 0; pass < 100; ++pass) {
+        if (QDir(movedName).removeRecursively() || !QFileInfo::exists(movedName))
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform
