@@ -36,7 +36,8 @@ struct CommandRun
 
 const QString CompareProgram = QStringLiteral(PAIRSIGHT_COMPARE_EXE);
 
-// Starts pairsight-compare (or a copy of it) in `folder`, under an English locale.
+// Starts pairsight-compare (or a copy of it, or a shell that runs it) in
+// `folder`, under an English locale.
 void startCompare(QProcess &process,
                   const QStringList &arguments,
                   const QString &folder,
@@ -810,19 +811,16 @@ TEST(CompareCommand, AClosedPipeEndsQuietly)
             arguments << QStringLiteral("--external") << QStringLiteral("--memory") << QStringLiteral("256K");
         arguments << QStringLiteral("one.txt") << QStringLiteral("two.txt");
         QProcess shell;
-        shell.setWorkingDirectory(dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        shell.setProcessEnvironment(environment);
         // Set in the shell, which hands it to the pipeline: whatever this
         // process has made of SIGPIPE does not count.
         const bool ignored = c.ignored;
         shell.setChildProcessModifier([ignored] { setPipeSignal(ignored ? SIG_IGN : SIG_DFL); });
-        shell.start(QStringLiteral("bash"),
-                    QStringList {QStringLiteral("-c"),
-                                 QStringLiteral("\"$0\" \"$@\" 2>err.txt | head -1 >/dev/null; "
-                                                "echo ${PIPESTATUS[0]}")}
-                        + arguments);
+        startCompare(shell,
+                     QStringList {QStringLiteral("-c"),
+                                  QStringLiteral("\"$0\" \"$@\" 2>err.txt | head -1 >/dev/null; "
+                                                 "echo ${PIPESTATUS[0]}")}
+                         + arguments,
+                     dir.path(), QStringLiteral("bash"));
         ASSERT_TRUE(shell.waitForFinished(60000));
         EXPECT_EQ(shell.readAllStandardOutput().trimmed(), QByteArray(c.status));
         EXPECT_EQ(readAll(dir.file(QStringLiteral("err.txt"))), QByteArray());
